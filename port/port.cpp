@@ -1,0 +1,23 @@
+#include "port/port.h"
+
+namespace lptprog {
+namespace {
+
+// Until a backend is installed the bus behaves like empty address space: nothing answers.
+Port* installed_port = nullptr;
+
+}  // namespace
+
+void install_port(Port& port) { installed_port = &port; }
+
+std::uint8_t port_read(std::uint16_t address)
+{
+    return installed_port != nullptr ? installed_port->read(address) : 0xFF;
+}
+
+void port_write(std::uint16_t address, std::uint8_t value)
+{
+    if (installed_port != nullptr) installed_port->write(address, value);
+}
+
+}  // namespace lptprog

@@ -1,0 +1,24 @@
+// The one path from the program to the parallel-port registers: an 8-bit read or write of an
+// absolute I/O address. Everything above goes through port_read and port_write; a backend (real
+// hardware, the simulated bench, or a test's recorder) is installed once at start.
+#pragma once
+
+#include <cstdint>
+
+namespace lptprog {
+
+class Port {
+public:
+    virtual ~Port() = default;
+    virtual std::uint8_t read(std::uint16_t address) = 0;
+    virtual void write(std::uint16_t address, std::uint8_t value) = 0;
+};
+
+// The backend must outlive the program's exit handler, which still writes through it after main
+// has returned: install an object that was constructed before the handler was registered.
+void install_port(Port& port);
+
+std::uint8_t port_read(std::uint16_t address);
+void port_write(std::uint16_t address, std::uint8_t value);
+
+}  // namespace lptprog
