@@ -1,0 +1,42 @@
+// Runs a built program in a child process with arguments, standard input and environment, and
+// returns what it wrote and how it ended.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lptprog::test {
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    // The exit status, or 128 + the signal number when a signal ended the child.
+    int status = -1;
+};
+
+// The child sees the parent's environment without any LPTPROG_SIM_* variable, plus `env`.
+// It runs in `work_dir` when that is not empty.
+RunResult run_program(const std::string& executable, const std::vector<std::string>& args,
+                      const std::string& input = "",
+                      const std::vector<std::pair<std::string, std::string>>& env = {},
+                      const std::string& work_dir = "");
+
+// A fresh, empty directory for one test's files, removed with everything in it at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& contents);
+
+}  // namespace lptprog::test

@@ -1,0 +1,43 @@
+#include "ui/command_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/cable.h"
+#include "port/port.h"
+#include "ui/console.h"
+#include "ui/programming_mode_rows.h"
+
+namespace lptprog {
+namespace {
+
+void command_debug()
+{
+    debug_mode = !debug_mode;
+    std::printf("debug %s\n", debug_mode ? "on" : "off");
+}
+
+void command_quit()
+{
+    port_write(port_base, 0x00);
+    std::printf("Reset is active\n");
+    end_program(0);
+}
+
+const CommandRow command_table[] = {
+    {"CE", command_chip_erase},
+    {"DEBUG", command_debug},
+    {"Q", command_quit},
+};
+
+}  // namespace
+
+const CommandRow* find_command(const char* line)
+{
+    for (const CommandRow& row : command_table) {
+        if (std::strcmp(line, row.text) == 0) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace lptprog

@@ -1,0 +1,47 @@
+#include "ui/console.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace lptprog {
+
+std::uint16_t debug_mode = 0;
+char line_buf[LINE_BUF_SIZE + 1];
+char file_name[FILE_NAME_SIZE + 1];
+
+namespace {
+std::FILE* input_stream = nullptr;
+}
+
+std::FILE* console_input() { return input_stream != nullptr ? input_stream : stdin; }
+
+void set_console_input(std::FILE* input) { input_stream = input; }
+
+bool read_console_line(char* buf, std::size_t capacity)
+{
+    std::fflush(stdout);
+    std::FILE* in = console_input();
+    int c = std::getc(in);
+    if (c == EOF) return false;
+    std::size_t length = 0;
+    while (c != EOF && c != '\n') {
+        if (length < capacity) buf[length++] = static_cast<char>(c);
+        c = std::getc(in);
+    }
+    // A line typed with a DOS line end (CR LF) means the same as one with LF alone.
+    if (length > 0 && buf[length - 1] == '\r') --length;
+    buf[length] = '\0';
+    return true;
+}
+
+void end_program(int status) { std::exit(status); }
+
+void reset_console_state()
+{
+    debug_mode = 0;
+    std::memset(line_buf, 0, sizeof line_buf);
+    std::memset(file_name, 0, sizeof file_name);
+    input_stream = nullptr;
+}
+
+}  // namespace lptprog

@@ -1,0 +1,37 @@
+// The operator's console as the lower layers see it: the debug flag, the console lines, reading
+// one answer line, and the one way to end the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace lptprog {
+
+// Set by -d and toggled by DEBUG; every trace line of the program depends on it.
+extern std::uint16_t debug_mode;
+
+constexpr std::size_t LINE_BUF_SIZE = 79;
+constexpr std::size_t FILE_NAME_SIZE = 255;
+// Menu commands and one-line answers.
+extern char line_buf[LINE_BUF_SIZE + 1];
+// File names typed at the menu's file prompts.
+extern char file_name[FILE_NAME_SIZE + 1];
+
+// Where answers come from; standard input unless a test points it elsewhere.
+std::FILE* console_input();
+void set_console_input(std::FILE* input);
+
+// Flushes standard output (prompts have no line end), then reads one line into buf without its
+// line end, keeping at most `capacity` characters and dropping the rest of a longer line, so the
+// next read starts at the next line. At end of input nothing is stored, buf keeps what it held
+// and the result is false.
+bool read_console_line(char* buf, std::size_t capacity);
+
+// Every end of the program goes through here, so the exit handler runs exactly once.
+[[noreturn]] void end_program(int status);
+
+// Back to the state at start-up (debug off, empty lines, standard input).
+void reset_console_state();
+
+}  // namespace lptprog

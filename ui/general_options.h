@@ -1,0 +1,16 @@
+// The options that configure the run rather than touch the chip: -d, -xNNN and -lptN.
+#pragma once
+
+#include <cstdint>
+
+namespace lptprog {
+
+// The number in an option's tail: optional blanks and sign, then decimal digits up to the first
+// other character (none gives 0), reduced to 16 bits and read as signed.
+std::int16_t option_number(const char* text);
+
+void option_debug(const char* option, char* const* args);
+void option_delay_factor(const char* option, char* const* args);
+void option_lpt(const char* option, char* const* args);
+
+}  // namespace lptprog

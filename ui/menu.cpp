@@ -1,0 +1,62 @@
+#include "ui/menu.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "ui/command_table.h"
+#include "ui/console.h"
+
+namespace lptprog {
+namespace {
+
+void display_menu()
+{
+    std::printf(
+        "\n"
+        " CE - Chip Erase\n"
+        " WL - Write Lock bits\n"
+        " LP - Load Program memory from file\n"
+        " LE - Load EEPROM memory from file\n"
+        " SP - Save Program memory to file\n"
+        " SE - Save EEPROM memory to file\n"
+        " DP - Display Program memory\n"
+        " DE - Display EEPROM memory\n"
+        " DD - Display Device codes\n"
+        " AP - Alter Program memory\n"
+        " AE - Alter EEPROM memory\n"
+        " Q  - Quit program\n"
+        "\n");
+}
+
+void upper_case(char* text)
+{
+    for (; *text != '\0'; ++text) {
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+    }
+}
+
+}  // namespace
+
+void run_menu()
+{
+    display_menu();
+    for (;;) {
+        std::fflush(stderr);
+        std::printf("Enter command: ");
+        line_buf[0] = '\0';
+        // With no more input there is no one left to answer: end as "Q" would, minus its text.
+        if (!read_console_line(line_buf, LINE_BUF_SIZE)) end_program(0);
+        upper_case(line_buf);
+        if (line_buf[0] == '\0') {
+            display_menu();
+            continue;
+        }
+        if (const CommandRow* row = find_command(line_buf)) {
+            row->run();
+        } else {
+            std::printf("Unknown command (%s)!%c\n", line_buf, '\a');
+        }
+    }
+}
+
+}  // namespace lptprog

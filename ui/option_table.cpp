@@ -1,0 +1,38 @@
+#include "ui/option_table.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "ui/general_options.h"
+#include "ui/programming_mode_rows.h"
+
+namespace lptprog {
+namespace {
+
+// Order matters: the first match decides, so "-x..." and "-lpt..." are taken before the
+// whole-argument rows (and "-lp" alone is not "-lpt").
+const OptionRow option_table[] = {
+    {"-d", 0, 0, option_debug},
+    {"-x", 2, 0, option_delay_factor},
+    {"-lpt", 4, 0, option_lpt},
+    {"-ce", 0, 0, option_chip_erase},
+    {"-en", 0, 0, option_enable},
+};
+
+bool matches(const OptionRow& row, const char* argument)
+{
+    if (row.match_length == 0) return std::strcmp(argument, row.text) == 0;
+    return std::strncmp(argument, row.text, row.match_length) == 0;
+}
+
+}  // namespace
+
+const OptionRow* find_option(const char* argument)
+{
+    for (const OptionRow& row : option_table) {
+        if (matches(row, argument)) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace lptprog

@@ -1,0 +1,9 @@
+// The usage text, shown for any mistake on the command line.
+#pragma once
+
+namespace lptprog {
+
+// Writes the usage text to the error stream and ends the program with status 1.
+[[noreturn]] void usage();
+
+}  // namespace lptprog
