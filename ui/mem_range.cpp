@@ -1,0 +1,165 @@
+#include "ui/mem_range.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui/console.h"
+
+namespace lptprog {
+
+namespace {
+
+// A console answer is read into a line of 80 characters, at most 78 of them in one read.
+constexpr std::size_t ANSWER_LINE_SIZE = 80;
+constexpr std::size_t ANSWER_READ_LIMIT = 78;
+
+// One answer: an argument text as it stands, or a line read from the console.
+struct Answer {
+    char line[ANSWER_LINE_SIZE];
+    const char* text;
+    std::size_t length;
+};
+
+void take_text(const char* text, Answer& answer)
+{
+    answer.text = text;
+    answer.length = std::strlen(text);
+}
+
+// Takes characters up to and including a line end, but at most 78 in all; the rest of a longer
+// line stays in the stream for the next read. False at end of input before the first character.
+bool read_answer(Answer& answer)
+{
+    std::fflush(stdout);
+    std::FILE* in = console_input();
+    std::size_t length = 0;
+    bool line_end = false;
+    while (length < ANSWER_READ_LIMIT) {
+        const int c = std::getc(in);
+        if (c == EOF) break;
+        if (c == '\n') {
+            line_end = true;
+            break;
+        }
+        answer.line[length++] = static_cast<char>(c);
+    }
+    if (length == 0 && !line_end) return false;
+    // A line typed with a DOS line end (CR LF) means the same as one with LF alone.
+    if (line_end && length > 0 && answer.line[length - 1] == '\r') --length;
+    answer.line[length] = '\0';
+    answer.text = answer.line;
+    answer.length = length;
+    return true;
+}
+
+// Converts as a signed 32-bit number would be (out-of-range values saturate) and keeps the low
+// 16 bits. False unless the number uses up the whole answer; an empty answer converts to 0.
+bool convert(const Answer& answer, int base, std::uint16_t& value)
+{
+    char* rest = nullptr;
+    // long long saturates beyond 64 bits; the clamp narrows that to the 32-bit range.
+    const long long number = std::strtoll(answer.text, &rest, base);
+    if (rest != answer.text + answer.length) return false;
+    value = static_cast<std::uint16_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+// Numbers are shown as signed 16-bit values in messages and decimal prompts.
+int shown(std::uint16_t value)
+{
+    return static_cast<std::int16_t>(value);
+}
+
+void print_prompt(int base, const char* lead, const char* name, std::uint16_t low,
+                  std::uint16_t high, std::uint16_t fallback)
+{
+    if (base == 16) {
+        std::printf("%s%s (0x%x...0x%x) [0x%x]: ", lead, name, unsigned{low}, unsigned{high},
+                    unsigned{fallback});
+    } else {
+        std::printf("%s%s (%d...%d) [%d]: ", lead, name, shown(low), shown(high), shown(fallback));
+    }
+}
+
+// The character code of a text's first character, sign-extended to 32 bits; 0 when absent.
+unsigned long first_code(const char* text)
+{
+    const std::int32_t code = text != nullptr ? static_cast<signed char>(text[0]) : 0;
+    return static_cast<std::uint32_t>(code);
+}
+
+unsigned long address_of(const void* place)
+{
+    return reinterpret_cast<std::uintptr_t>(place);
+}
+
+}  // namespace
+
+int get_mem_range(const char* name, const char* start_text, const char* end_text, int base,
+                  std::uint16_t low, std::uint16_t high, std::uint16_t* start_out,
+                  std::uint16_t* end_out)
+{
+    if (name == nullptr) name = "";
+    if (debug_mode) {
+        std::printf("get_mem_range(%lx %lx, %lx, %d, %d, %d, %lx, %lx)\n", first_code(name),
+                    first_code(start_text), first_code(end_text), base, shown(low), shown(high),
+                    address_of(start_out), address_of(end_out));
+    }
+    const bool end_wanted = end_out != nullptr;
+    Answer answer;
+
+    std::uint16_t start = low;
+    for (;;) {
+        if (start_text != nullptr) {
+            take_text(start_text, answer);
+        } else {
+            print_prompt(base, end_wanted ? "start address" : "", name, low, high, low);
+            if (!read_answer(answer)) return 0;
+        }
+        if (answer.length == 0) {
+            start = low;
+            break;
+        }
+        if (!convert(answer, base, start)) {
+            std::printf("Non-numeric input!\n");
+            return 0;
+        }
+        if (start >= low && start <= high) break;
+        std::printf("Illegal %s %d! (must be %d...%d)\n", end_wanted ? "start address" : "value",
+                    shown(start), shown(low), shown(high));
+        if (start_text != nullptr) return 0;
+    }
+    *start_out = start;
+    if (!end_wanted) return 1;
+
+    std::uint16_t end = high;
+    for (;;) {
+        if (end_text != nullptr) {
+            // An argument is always converted: an empty one gives 0.
+            take_text(end_text, answer);
+        } else {
+            print_prompt(base, "ending address", name, start, high, high);
+            if (!read_answer(answer)) return 0;
+            if (answer.length == 0) {
+                end = high;
+                break;
+            }
+        }
+        if (!convert(answer, 0, end)) {
+            std::printf("Non-numeric input!\n");
+            return 0;
+        }
+        // Below the start compares as signed numbers, above the bound as unsigned.
+        if (shown(end) >= shown(start) && end <= high) break;
+        std::printf("Illegal finish address %d! (must be %d...%d)\n", shown(end), shown(start),
+                    shown(high));
+        if (end_text != nullptr) return 0;
+    }
+    *end_out = end;
+    return 1;
+}
+
+}  // namespace lptprog
