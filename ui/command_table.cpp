@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/device_rows.h"
 #include "link/cable.h"
 #include "port/port.h"
 #include "ui/console.h"
@@ -26,6 +27,8 @@ void command_quit()
 
 const CommandRow command_table[] = {
     {"CE", command_chip_erase},
+    {"WL", command_write_lock_bits},
+    {"DD", command_device_codes},
     {"DEBUG", command_debug},
     {"Q", command_quit},
 };

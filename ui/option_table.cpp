@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "device/device_rows.h"
 #include "ui/general_options.h"
 #include "ui/programming_mode_rows.h"
 
@@ -17,6 +18,9 @@ const OptionRow option_table[] = {
     {"-lpt", 4, 0, option_lpt},
     {"-ce", 0, 0, option_chip_erase},
     {"-en", 0, 0, option_enable},
+    {"-dd", 0, 0, option_device_codes},
+    {"-wp", 0, 0, option_write_protect},
+    {"-rp", 0, 0, option_read_protect},
 };
 
 bool matches(const OptionRow& row, const char* argument)

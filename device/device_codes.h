@@ -1,0 +1,10 @@
+// The chip's three code bytes (its signature), read and shown on the console.
+#pragma once
+
+namespace lptprog {
+
+// Reads code bytes 0, 1 and 2 and prints them on one line, as clocked back. The chip must be in
+// programming mode.
+void show_device_codes();
+
+}  // namespace lptprog

@@ -1,0 +1,1 @@
+lptprog_add_unit_test(link_tests cable_test.cpp exchange_test.cpp)
