@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device/device_rows.h"
+#include "device/listing_rows.h"
 #include "link/cable.h"
 #include "port/port.h"
 #include "ui/console.h"
@@ -28,6 +29,8 @@ void command_quit()
 const CommandRow command_table[] = {
     {"CE", command_chip_erase},
     {"WL", command_write_lock_bits},
+    {"DP", command_list_program},
+    {"DE", command_list_eeprom},
     {"DD", command_device_codes},
     {"DEBUG", command_debug},
     {"Q", command_quit},

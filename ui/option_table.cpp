@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "device/device_rows.h"
+#include "device/listing_rows.h"
 #include "ui/general_options.h"
 #include "ui/programming_mode_rows.h"
 
@@ -18,6 +19,8 @@ const OptionRow option_table[] = {
     {"-lpt", 4, 0, option_lpt},
     {"-ce", 0, 0, option_chip_erase},
     {"-en", 0, 0, option_enable},
+    {"-dp", 0, 2, option_list_program},
+    {"-de", 0, 2, option_list_eeprom},
     {"-dd", 0, 0, option_device_codes},
     {"-wp", 0, 0, option_write_protect},
     {"-rp", 0, 0, option_read_protect},
