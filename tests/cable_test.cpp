@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include <memory>
+
+#include "sim/bench.h"
 #include "tests/program_state.h"
 #include "tests/recording_port.h"
 
@@ -66,6 +69,104 @@ TEST_F(CableTest, exit_handler_after_enable_releases_reset_after_1000_writes)
     expected.push_back(0x01);
     EXPECT_EQ(port.writes_to(0x3BC), expected);
     EXPECT_EQ(port.log.size(), 1001u);
+}
+
+}  // namespace
+}  // namespace lptprog
+
+namespace lptprog {
+namespace {
+
+// find_cable against the bench's PC, with the cable where each case puts it.
+class FindCableTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::reset_program_state(); }
+
+    // Installs a bench with cables on `ports`, recorded.
+    void wire(std::vector<int> ports)
+    {
+        sim::BenchConfig config;
+        config.cable_ports = std::move(ports);
+        bench = std::make_unique<sim::Bench>(config);
+        recorder = std::make_unique<test::RecordingPort>(bench.get());
+        install_port(*recorder);
+    }
+
+    bool touched(std::uint16_t base) const
+    {
+        for (const test::PortAccess& access : recorder->log) {
+            if (access.address >= base && access.address <= base + 2) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<sim::Bench> bench;
+    std::unique_ptr<test::RecordingPort> recorder;
+};
+
+TEST_F(FindCableTest, cable_on_lpt1_only_probes_lpt0_restores_it_and_leaves_lpt2_alone)
+{
+    wire({1});
+    debug_mode = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(find_cable(-1), 0x378);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "LPT0 (0x3bc): status=0x7f\n"
+              "\tstatus=0x7f\n"
+              "LPT1 (0x378): status=0x4f\n"
+              "\tstatus=0x6f\n"
+              "Found LPT1 (I/O base 0x378)\n");
+    const std::vector<test::PortAccess> expected = {
+        {false, 0x3BE, 0x0C}, {true, 0x3BE, 0x0E},  {false, 0x3BD, 0x7F}, {false, 0x3BD, 0x7F},
+        {true, 0x3BE, 0x0C},  {false, 0x37A, 0x0C}, {true, 0x37A, 0x0E},  {false, 0x379, 0x4F},
+        {true, 0x37A, 0x0C},  {false, 0x379, 0x6F}};
+    EXPECT_EQ(recorder->log, expected);
+    EXPECT_FALSE(touched(0x278));
+}
+
+TEST_F(FindCableTest, first_of_two_cables_is_taken)
+{
+    wire({2, 0});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(find_cable(-1), 0x3BC);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Found LPT0 (I/O base 0x3bc)\n");
+    EXPECT_FALSE(touched(0x378));
+}
+
+TEST_F(FindCableTest, a_chosen_port_is_the_only_one_probed)
+{
+    wire({1, 2});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(find_cable(2), 0x278);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(touched(0x3BC));
+    EXPECT_FALSE(touched(0x378));
+}
+
+TEST_F(FindCableTest, ports_that_fail_get_their_control_register_back_and_the_found_one_bit_1_cleared)
+{
+    wire({2});
+    // Control values with other bits set show that only bit 1 is ever changed.
+    bench->write(0x3BE, 0x05);
+    bench->write(0x37A, 0xF1);
+    bench->write(0x27A, 0xEF);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(find_cable(-1), 0x278);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bench->control_register(0), 0x05);
+    EXPECT_EQ(bench->control_register(1), 0xF1);
+    EXPECT_EQ(bench->control_register(2), 0xED);
+}
+
+using FindCableDeathTest = FindCableTest;
+
+TEST_F(FindCableDeathTest, no_cable_ends_with_status_1_naming_the_ports_searched)
+{
+    wire({});
+    EXPECT_EXIT(find_cable(-1), ::testing::ExitedWithCode(1),
+                "^Can't find the AVR program cable on any LPT port!\n$");
+    EXPECT_EXIT(find_cable(2), ::testing::ExitedWithCode(1),
+                "^Can't find the AVR program cable on LPT2!\n$");
 }
 
 }  // namespace
