@@ -1,0 +1,199 @@
+#include "ui/mem_range.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "tests/console_input.h"
+#include "tests/program_state.h"
+
+namespace lptprog {
+namespace {
+
+// One call as a row of the program makes it. start_text/end_text nullptr: asked on the console.
+struct Caller {
+    const char* name;
+    const char* start_text;
+    const char* end_text;
+    int base;
+    std::uint16_t low;
+    std::uint16_t high;
+    bool end_wanted;
+};
+
+constexpr Caller DP = {"Flash memory list", nullptr, nullptr, 0, 0, 4095, true};
+constexpr Caller AP_ADDRESS = {"Flash memory write address", nullptr, nullptr, 0, 0, 4095, false};
+constexpr Caller AP_WORD = {"16-bit word to write", nullptr, nullptr, 16, 0, 0xFFFF, false};
+constexpr Caller AE_BYTE = {"8-bit byte to write", nullptr, nullptr, 16, 0, 0xFF, false};
+
+constexpr Caller dp_arguments(const char* n1, const char* n2)
+{
+    return {"", n1, n2, 0, 0, 4095, true};
+}
+
+constexpr Caller ap_address_argument(const char* addr)
+{
+    return {"", addr, nullptr, 0, 0, 4095, false};
+}
+
+const std::string DP_START = "start addressFlash memory list (0...4095) [0]: ";
+const std::string AP_ADDRESS_PROMPT = "Flash memory write address (0...4095) [0]: ";
+const std::string AP_WORD_PROMPT = "16-bit word to write (0x0...0xffff) [0x0]: ";
+const std::string AE_BYTE_PROMPT = "8-bit byte to write (0x0...0xff) [0x0]: ";
+
+std::string dp_end(int start)
+{
+    return "ending addressFlash memory list (" + std::to_string(start) + "...4095) [4095]: ";
+}
+
+struct RangeCase {
+    const char* behaviour;
+    Caller caller;
+    std::string input;
+    int result;
+    // Expected only when result is 1; end only when an end is wanted.
+    std::uint16_t start;
+    std::uint16_t end;
+    std::string out;
+    // What the console input still holds afterwards.
+    std::string rest;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.behaviour;
+}
+
+const std::string BLANKS_77(77, ' ');
+
+const RangeCase range_cases[] = {
+    // Defaults and the console.
+    {"empty_answers_take_low_and_high", DP, "\n\n", 1, 0, 4095, DP_START + dp_end(0), ""},
+    {"address_4096_is_refused_and_asked_again", AP_ADDRESS, "4096\n7\n", 1, 7, 0,
+     AP_ADDRESS_PROMPT + "Illegal value 4096! (must be 0...4095)\n" + AP_ADDRESS_PROMPT, ""},
+    {"start_4096_is_refused_as_start_address", DP, "4096\n\n\n", 1, 0, 4095,
+     DP_START + "Illegal start address 4096! (must be 0...4095)\n" + DP_START + dp_end(0), ""},
+    {"minus_one_is_65535_above_the_bound", AP_ADDRESS, "-1\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Illegal value -1! (must be 0...4095)\n" + AP_ADDRESS_PROMPT, ""},
+    {"only_the_low_16_bits_count", AP_ADDRESS, "65536\n", 1, 0, 0, AP_ADDRESS_PROMPT, ""},
+    {"hexadecimal_prefix_at_base_0", AP_ADDRESS, "0x100\n", 1, 256, 0, AP_ADDRESS_PROMPT, ""},
+    {"leading_zero_is_octal", AP_ADDRESS, "010\n", 1, 8, 0, AP_ADDRESS_PROMPT, ""},
+    {"leading_blanks_and_sign_are_taken", AP_ADDRESS, "  +12\n", 1, 12, 0, AP_ADDRESS_PROMPT, ""},
+    {"dos_line_end_is_a_line_end", AP_ADDRESS, "12\r\n", 1, 12, 0, AP_ADDRESS_PROMPT, ""},
+    {"last_line_without_line_end_is_an_answer", AP_ADDRESS, "12", 1, 12, 0, AP_ADDRESS_PROMPT, ""},
+    // The 32-bit conversion saturates before the low 16 bits are taken.
+    {"beyond_32_bits_saturates_to_the_largest", AP_ADDRESS, "4294967296\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Illegal value -1! (must be 0...4095)\n" + AP_ADDRESS_PROMPT, ""},
+    {"below_32_bits_saturates_to_the_smallest", AP_ADDRESS, "-99999999999\n", 1, 0, 0,
+     AP_ADDRESS_PROMPT, ""},
+    // The whole answer must be the number, without a second chance.
+    {"octal_8_is_not_a_number", AP_ADDRESS, "08\n7\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Non-numeric input!\n", "7\n"},
+    {"octal_9_is_not_a_number", AP_ADDRESS, "09\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Non-numeric input!\n", ""},
+    {"trailing_blank_is_not_a_number", DP, "12 \n7\n", 0, 0, 0, DP_START + "Non-numeric input!\n",
+     "7\n"},
+    {"trailing_letters_are_not_a_number", AP_ADDRESS, "12abc\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Non-numeric input!\n", ""},
+    {"letters_are_not_a_number", AP_ADDRESS, "abc\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Non-numeric input!\n", ""},
+    {"non_numeric_end_fails", DP, "5\nx\n", 0, 0, 0, DP_START + dp_end(5) + "Non-numeric input!\n",
+     ""},
+    // Base 16.
+    {"base_16_plain", AP_WORD, "ff\n", 1, 255, 0, AP_WORD_PROMPT, ""},
+    {"base_16_prefix", AP_WORD, "0xff\n", 1, 255, 0, AP_WORD_PROMPT, ""},
+    {"base_16_capital_prefix", AP_WORD, "0XFF\n", 1, 255, 0, AP_WORD_PROMPT, ""},
+    {"base_16_byte_256_is_refused", AE_BYTE, "100\nff\n", 1, 255, 0,
+     AE_BYTE_PROMPT + "Illegal value 256! (must be 0...255)\n" + AE_BYTE_PROMPT, ""},
+    {"base_16_word_keeps_low_16_bits", AP_WORD, "12345\n", 1, 0x2345, 0, AP_WORD_PROMPT, ""},
+    {"base_16_minus_one_is_ffff", AP_WORD, "-1\n", 1, 0xFFFF, 0, AP_WORD_PROMPT, ""},
+    // The end.
+    {"end_below_start_asks_again_with_start_as_bound", DP, "256\n255\n300\n", 1, 256, 300,
+     DP_START + dp_end(256) + "Illegal finish address 255! (must be 256...4095)\n" + dp_end(256),
+     ""},
+    {"end_above_high_asks_again", DP, "0x10\n4096\n\n", 1, 16, 4095,
+     DP_START + dp_end(16) + "Illegal finish address 4096! (must be 16...4095)\n" + dp_end(16), ""},
+    {"end_is_read_with_base_0", DP, "0\n010\n", 1, 0, 8, DP_START + dp_end(0), ""},
+    {"end_of_input_at_start_prompt", DP, "", 0, 0, 0, DP_START, ""},
+    {"end_of_input_at_end_prompt", DP, "5\n", 0, 0, 0, DP_START + dp_end(5), ""},
+    // Argument texts never prompt and leave the console alone.
+    {"arguments_in_range", dp_arguments("10", "0x20"), "7\n", 1, 10, 32, "", "7\n"},
+    {"argument_end_below_start_fails", dp_arguments("10", "5"), "7\n", 0, 0, 0,
+     "Illegal finish address 5! (must be 10...4095)\n", "7\n"},
+    {"empty_start_argument_takes_low", dp_arguments("", "5"), "", 1, 0, 5, "", ""},
+    {"empty_end_argument_converts_to_0", dp_arguments("10", ""), "", 0, 0, 0,
+     "Illegal finish address 0! (must be 10...4095)\n", ""},
+    {"argument_out_of_range_fails", ap_address_argument("4096"), "7\n", 0, 0, 0,
+     "Illegal value 4096! (must be 0...4095)\n", "7\n"},
+    {"argument_not_a_number_fails", dp_arguments("1x", "5"), "", 0, 0, 0, "Non-numeric input!\n",
+     ""},
+    {"blank_end_argument_is_not_a_number", dp_arguments("1", " "), "", 0, 0, 0,
+     "Non-numeric input!\n", ""},
+    // One read takes at most 78 characters; the rest of the line is the next answer.
+    {"long_line_leaves_its_rest_for_the_next_read", DP, BLANKS_77 + "57\n", 1, 5, 7,
+     DP_START + dp_end(5), ""},
+    {"line_of_78_leaves_an_empty_line", DP, BLANKS_77 + "5\n9\n", 1, 5, 4095, DP_START + dp_end(5),
+     "9\n"},
+};
+
+class GetMemRange : public ::testing::TestWithParam<RangeCase> {
+protected:
+    void SetUp() override { test::reset_program_state(); }
+};
+
+TEST_P(GetMemRange, answers)
+{
+    const RangeCase& c = GetParam();
+    test::ConsoleInput input(c.input);
+    std::uint16_t start = 0xAAAA;
+    std::uint16_t end = 0xAAAA;
+    testing::internal::CaptureStdout();
+    const int result =
+        get_mem_range(c.caller.name, c.caller.start_text, c.caller.end_text, c.caller.base,
+                      c.caller.low, c.caller.high, &start, c.caller.end_wanted ? &end : nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    EXPECT_EQ(result, c.result);
+    if (c.result == 1) {
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.caller.end_wanted ? c.end : 0xAAAA);
+    }
+    EXPECT_EQ(input.rest(), c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GetMemRange, ::testing::ValuesIn(range_cases),
+                         [](const auto& test_case) {
+                             return std::string(test_case.param.behaviour);
+                         });
+
+std::string address(const void* place)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lx", reinterpret_cast<unsigned long>(place));
+    return text;
+}
+
+TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
+{
+    test::reset_program_state();
+    debug_mode = 1;
+    test::ConsoleInput input("abc\n");
+    std::uint16_t start = 0;
+    std::uint16_t end = 0;
+    testing::internal::CaptureStdout();
+    get_mem_range("Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
+    get_mem_range("", "1", "\xe9", 0, 0, 4095, &start, &end);
+    get_mem_range("16-bit word to write", nullptr, nullptr, 16, 0, 0xFFFF, &start, nullptr);
+    // First characters sign-extended to 32 bits, an absent text as 0, 16-bit bounds as signed.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "get_mem_range(46 0, 0, 0, 0, 4095, " + address(&start) + ", " + address(&end) +
+                  ")\n" + DP_START + "Non-numeric input!\n" +
+                  "get_mem_range(0 31, ffffffe9, 0, 0, 4095, " + address(&start) + ", " +
+                  address(&end) + ")\nNon-numeric input!\n" + "get_mem_range(31 0, 0, 16, 0, -1, " +
+                  address(&start) + ", 0)\n" + AP_WORD_PROMPT);
+}
+
+}  // namespace
+}  // namespace lptprog
