@@ -1,0 +1,1 @@
+lptprog_add_program_test(spine_e2e_test spine_e2e_test.cpp)
