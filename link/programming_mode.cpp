@@ -69,6 +69,9 @@ void chip_erase()
     enable_programming();
 }
 
-void reset_programming_mode_state() { chip_enabled = 0; }
+void reset_programming_mode_state()
+{
+    chip_enabled = 0;
+}
 
 }  // namespace lptprog

@@ -43,9 +43,8 @@ TEST_P(PortDelayTest, reads_only_the_control_register_units_times_factor)
 
 INSTANTIATE_TEST_SUITE_P(Counts, PortDelayTest,
                          ::testing::Values(DelayCase{0, 2000, 0}, DelayCase{-1, 2000, 0},
-                                           DelayCase{-32768, 2000, 0},
-                                           DelayCase{20, 2000, 40000}, DelayCase{1, 7, 7},
-                                           DelayCase{100, 2000, 200000}));
+                                           DelayCase{-32768, 2000, 0}, DelayCase{20, 2000, 40000},
+                                           DelayCase{1, 7, 7}, DelayCase{100, 2000, 200000}));
 
 TEST_F(CableTest, exit_handler_writes_nothing_before_a_cable_was_found)
 {
@@ -143,7 +142,8 @@ TEST_F(FindCableTest, a_chosen_port_is_the_only_one_probed)
     EXPECT_FALSE(touched(0x378));
 }
 
-TEST_F(FindCableTest, ports_that_fail_get_their_control_register_back_and_the_found_one_bit_1_cleared)
+TEST_F(FindCableTest,
+       ports_that_fail_get_their_control_register_back_and_the_found_one_bit_1_cleared)
 {
     wire({2});
     // Control values with other bits set show that only bit 1 is ever changed.

@@ -128,9 +128,9 @@ TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mo
     testing::internal::CaptureStdout();
     chip_erase();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sending the chip ERASE command\n");
-    EXPECT_EQ(recorder->writes_to(BASE),
-              instruction_writes({0xAC, 0x80, 0x00, 0x00}) + std::vector<std::uint8_t>{0x01} +
-                  RESET_PULSE + ENABLE);
+    EXPECT_EQ(recorder->writes_to(BASE), instruction_writes({0xAC, 0x80, 0x00, 0x00}) +
+                                             std::vector<std::uint8_t>{0x01} + RESET_PULSE +
+                                             ENABLE);
     EXPECT_EQ(chip_enabled, 1);
     EXPECT_EQ(bench->chip(), sim::Chip{});
 }

@@ -82,8 +82,7 @@ RunResult run_program(const std::string& executable, const std::vector<std::stri
     RunResult result;
     result.out = read_file(io.file("out"));
     result.err = read_file(io.file("err"));
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                           : 128 + WTERMSIG(wait_status);
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return result;
 }
 

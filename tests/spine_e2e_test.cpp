@@ -68,7 +68,10 @@ struct RunCase {
     int status;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProgramRun : public ::testing::TestWithParam<RunCase> {};
 
@@ -97,8 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"unknown_option", {"-foo"}, "", {}, "", unknown("-foo"), 1},
         RunCase{"lone_dash", {"-"}, "", {}, "", unknown("-"), 1},
         RunCase{"options_are_case_sensitive", {"-D"}, "", {}, "", unknown("-D"), 1},
-        RunCase{"usage_shows_the_start_delay_factor", {"-x500", "-foo"}, "", {}, "",
-                unknown("-foo"), 1},
+        RunCase{"usage_shows_the_start_delay_factor",
+                {"-x500", "-foo"},
+                "",
+                {},
+                "",
+                unknown("-foo"),
+                1},
         RunCase{"delay_factor_zero", {"-x0"}, "", {}, "", USAGE, 1},
         RunCase{"delay_factor_missing", {"-x"}, "", {}, "", USAGE, 1},
         RunCase{"delay_factor_not_a_number", {"-xabc"}, "", {}, "", USAGE, 1},
@@ -107,34 +115,80 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"delay_factor_in_separate_argument", {"-x", "500"}, "", {}, "", USAGE, 1},
         RunCase{"delay_factor_largest", {"-x32767"}, "q\n", {}, MENU_ENTRY + QUIT, "", 0},
         RunCase{"delay_factor_wraps_to_one", {"-x65537"}, "q\n", {}, MENU_ENTRY + QUIT, "", 0},
-        RunCase{"delay_factor_ignores_trailing_text", {"-x100abc"}, "q\n", {},
-                MENU_ENTRY + QUIT, "", 0},
-        RunCase{"lpt_alone_selects_lpt0", {"-lpt"}, "", {}, "",
-                "Can't find the AVR program cable on LPT0!\n", 1},
-        RunCase{"lpt_letter_selects_lpt0", {"-lptx"}, "", {{"LPTPROG_SIM_CABLE", "0"}},
-                "Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + PROMPT, "", 0},
+        RunCase{"delay_factor_ignores_trailing_text",
+                {"-x100abc"},
+                "q\n",
+                {},
+                MENU_ENTRY + QUIT,
+                "",
+                0},
+        RunCase{"lpt_alone_selects_lpt0",
+                {"-lpt"},
+                "",
+                {},
+                "",
+                "Can't find the AVR program cable on LPT0!\n",
+                1},
+        RunCase{"lpt_letter_selects_lpt0",
+                {"-lptx"},
+                "",
+                {{"LPTPROG_SIM_CABLE", "0"}},
+                "Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + PROMPT,
+                "",
+                0},
         RunCase{"lpt_beyond_2", {"-lpt3"}, "", {}, "", no_such_port("-lpt3"), 1},
         RunCase{"lpt_negative", {"-lpt-1"}, "", {}, "", no_such_port("-lpt-1"), 1},
-        RunCase{"lpt_without_cable_there", {"-lpt2"}, "", {}, "",
-                "Can't find the AVR program cable on LPT2!\n", 1},
-        RunCase{"no_cable_anywhere", {}, "", {{"LPTPROG_SIM_CABLE", "none"}},
-                "Placing chip into RESET\n", "Can't find the AVR program cable on any LPT port!\n",
+        RunCase{"lpt_without_cable_there",
+                {"-lpt2"},
+                "",
+                {},
+                "",
+                "Can't find the AVR program cable on LPT2!\n",
+                1},
+        RunCase{"no_cable_anywhere",
+                {},
+                "",
+                {{"LPTPROG_SIM_CABLE", "none"}},
+                "Placing chip into RESET\n",
+                "Can't find the AVR program cable on any LPT port!\n",
                 1},
         RunCase{"first_argument_without_dash", {"file.rom"}, "", {}, "", USAGE, 1},
-        RunCase{"argument_left_after_an_operation", {"-ce", "file.rom"}, "", {}, FOUND + ERASE,
-                USAGE, 1},
+        RunCase{"argument_left_after_an_operation",
+                {"-ce", "file.rom"},
+                "",
+                {},
+                FOUND + ERASE,
+                USAGE,
+                1},
         RunCase{"empty_argument_ends_the_options", {"-ce", ""}, "", {}, FOUND + ERASE, USAGE, 1},
         RunCase{"chip_erase", {"-ce"}, "", {}, FOUND + ERASE, "", 0},
         RunCase{"chip_erase_twice", {"-ce", "-ce"}, "", {}, FOUND + ERASE + ERASE, "", 0},
         RunCase{"enable", {"-lpt1", "-en"}, "", {}, FOUND, "", 0},
-        RunCase{"chip_that_never_answers", {"-x1", "-ce"}, "", {{"LPTPROG_SIM_FAULT", "no-target"}},
-                FOUND + "Chip can not be enabled...\n", "", 1},
-        RunCase{"chip_that_answers_at_the_eighth_attempt", {"-x1", "-ce"}, "",
-                {{"LPTPROG_SIM_FAULT", "sync=8"}}, FOUND + ERASE, "", 0},
-        RunCase{"lpt_option_finds_the_cable_before_the_menu", {"-lpt0"}, "q\n",
+        RunCase{"chip_that_never_answers",
+                {"-x1", "-ce"},
+                "",
+                {{"LPTPROG_SIM_FAULT", "no-target"}},
+                FOUND + "Chip can not be enabled...\n",
+                "",
+                1},
+        RunCase{"chip_that_answers_at_the_eighth_attempt",
+                {"-x1", "-ce"},
+                "",
+                {{"LPTPROG_SIM_FAULT", "sync=8"}},
+                FOUND + ERASE,
+                "",
+                0},
+        RunCase{"lpt_option_finds_the_cable_before_the_menu",
+                {"-lpt0"},
+                "q\n",
                 {{"LPTPROG_SIM_CABLE", "0"}},
-                "Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + QUIT, "", 0},
-        RunCase{"debug_option_alone_enters_the_menu_with_traces", {"-d", "-lpt1"}, "q\n", {},
+                "Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + QUIT,
+                "",
+                0},
+        RunCase{"debug_option_alone_enters_the_menu_with_traces",
+                {"-d", "-lpt1"},
+                "q\n",
+                {},
                 "LPT1 (0x378): status=0x4f\n\tstatus=0x6f\n" + FOUND +
                     "Placing chip into RESET\n"
                     "Sending the programming enable command\n"
@@ -142,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "r3=53 \n"
                     "Chip enabled \n" +
                     MENU + QUIT,
-                "", 0}),
+                "",
+                0}),
     test::CaseName());
 
 const std::string CE_ASK = "\nChip ERASE...\nAre you sure (Y/N)? ";
@@ -155,8 +210,7 @@ RunCase menu(const char* name, const std::string& input, const std::string& dial
 INSTANTIATE_TEST_SUITE_P(
     Menu, ProgramRun,
     ::testing::Values(
-        menu("quit", "q\n", QUIT),
-        menu("quit_in_capitals", "Q\n", QUIT),
+        menu("quit", "q\n", QUIT), menu("quit_in_capitals", "Q\n", QUIT),
         menu("end_of_input_ends_like_quit_without_its_text", "", PROMPT),
         menu("last_line_without_line_end", "q", QUIT),
         menu("empty_line_shows_the_menu_again", "\nq\n", PROMPT + MENU + QUIT),
@@ -170,15 +224,21 @@ INSTANTIATE_TEST_SUITE_P(
         menu("dos_line_ends_are_line_ends", "q\r\n", QUIT),
         menu("debug_toggles_on_then_off", "debug\nDEBUG\nq\n",
              PROMPT + "debug on\n" + PROMPT + "debug off\n" + QUIT),
-        RunCase{"debug_toggles_off_then_on_after_d", {"-d", "-x1"}, "debug\ndebug\nq\n", {},
+        RunCase{"debug_toggles_off_then_on_after_d",
+                {"-d", "-x1"},
+                "debug\ndebug\nq\n",
+                {},
                 "Placing chip into RESET\n"
                 "LPT0 (0x3bc): status=0x7f\n\tstatus=0x7f\nLPT1 (0x378): status=0x4f\n"
-                "\tstatus=0x6f\n" + FOUND +
-                "Sending the programming enable command\n"
-                "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
-                "r3=53 \n"
-                "Chip enabled \n" + MENU + PROMPT + "debug off\n" + PROMPT + "debug on\n" + QUIT,
-                "", 0},
+                "\tstatus=0x6f\n" +
+                    FOUND +
+                    "Sending the programming enable command\n"
+                    "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
+                    "r3=53 \n"
+                    "Chip enabled \n" +
+                    MENU + PROMPT + "debug off\n" + PROMPT + "debug on\n" + QUIT,
+                "",
+                0},
         menu("erase_confirmed_with_y", "ce\ny\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
         menu("erase_confirmed_with_capital_y", "ce\nY\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
         menu("erase_confirmed_with_yes", "ce\nyes\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
@@ -216,7 +276,10 @@ struct ExitCase {
     int status;
 };
 
-void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ExitHandler : public ::testing::TestWithParam<ExitCase> {};
 
@@ -233,17 +296,17 @@ TEST_P(ExitHandler, leaves_reset_as_the_run_chose)
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ExitHandler,
-    ::testing::Values(ExitCase{"held_by_default", {"-x1", "-ce"}, {}, '0', 0},
-                      ExitCase{"held_after_menu_quit", {"-x1"}, {}, '0', 0},
-                      ExitCase{"released_after_enable", {"-x1", "-en"}, {}, '1', 0},
-                      ExitCase{"released_whatever_stands_after_enable", {"-x1", "-en", "-ce"}, {},
-                               '1', 0},
-                      ExitCase{"held_after_usage_error", {"-x1", "-en", "leftover"}, {}, '1', 1},
-                      ExitCase{"held_when_enable_fails",
-                               {"-x1", "-en"},
-                               {{"LPTPROG_SIM_FAULT", "no-target"}},
-                               '0',
-                               1}),
+    ::testing::Values(
+        ExitCase{"held_by_default", {"-x1", "-ce"}, {}, '0', 0},
+        ExitCase{"held_after_menu_quit", {"-x1"}, {}, '0', 0},
+        ExitCase{"released_after_enable", {"-x1", "-en"}, {}, '1', 0},
+        ExitCase{"released_whatever_stands_after_enable", {"-x1", "-en", "-ce"}, {}, '1', 0},
+        ExitCase{"held_after_usage_error", {"-x1", "-en", "leftover"}, {}, '1', 1},
+        ExitCase{"held_when_enable_fails",
+                 {"-x1", "-en"},
+                 {{"LPTPROG_SIM_FAULT", "no-target"}},
+                 '0',
+                 1}),
     test::CaseName());
 
 }  // namespace

@@ -1,1 +1,2 @@
 lptprog_add_program_test(spine_e2e_test spine_e2e_test.cpp)
+lptprog_add_unit_test(ui_tests general_options_test.cpp)

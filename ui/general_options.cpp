@@ -24,7 +24,10 @@ std::int16_t option_number(const char* text)
     return static_cast<std::int16_t>(value);
 }
 
-void option_debug(const char*, char* const*) { debug_mode = 1; }
+void option_debug(const char*, char* const*)
+{
+    debug_mode = 1;
+}
 
 void option_delay_factor(const char* option, char* const*)
 {
@@ -36,8 +39,8 @@ void option_lpt(const char* option, char* const*)
 {
     lpt_number = option_number(option + 4);
     if (lpt_number < 0 || lpt_number > 2) {
-        std::fprintf(stderr, "%s: no such LPT port (%s)!  Use -lpt0, -lpt1 or -lpt2.\n",
-                     prog_name, option);
+        std::fprintf(stderr, "%s: no such LPT port (%s)!  Use -lpt0, -lpt1 or -lpt2.\n", prog_name,
+                     option);
         end_program(1);
     }
     port_base = find_cable(lpt_number);
