@@ -1,3 +1,5 @@
 # Device codes, lock bits, the range prompt, memory read-out and listings.
 lptprog_add_unit_test(reading_tests
+    device_codes_test.cpp
+    lock_bits_test.cpp
     mem_range_test.cpp)
