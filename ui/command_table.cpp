@@ -5,6 +5,7 @@
 
 #include "device/device_rows.h"
 #include "device/listing_rows.h"
+#include "image/alter_rows.h"
 #include "link/cable.h"
 #include "port/port.h"
 #include "ui/console.h"
@@ -32,6 +33,8 @@ const CommandRow command_table[] = {
     {"DP", command_list_program},
     {"DE", command_list_eeprom},
     {"DD", command_device_codes},
+    {"AP", command_alter_program},
+    {"AE", command_alter_eeprom},
     {"DEBUG", command_debug},
     {"Q", command_quit},
 };

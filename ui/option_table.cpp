@@ -5,6 +5,7 @@
 
 #include "device/device_rows.h"
 #include "device/listing_rows.h"
+#include "image/alter_rows.h"
 #include "ui/general_options.h"
 #include "ui/programming_mode_rows.h"
 
@@ -22,6 +23,8 @@ const OptionRow option_table[] = {
     {"-dp", 0, 2, option_list_program},
     {"-de", 0, 2, option_list_eeprom},
     {"-dd", 0, 0, option_device_codes},
+    {"-ap", 0, 2, option_alter_program},
+    {"-ae", 0, 2, option_alter_eeprom},
     {"-wp", 0, 0, option_write_protect},
     {"-rp", 0, 0, option_read_protect},
 };
