@@ -2,4 +2,5 @@
 lptprog_add_unit_test(reading_tests
     device_codes_test.cpp
     lock_bits_test.cpp
-    mem_range_test.cpp)
+    mem_range_test.cpp
+    read_out_test.cpp)

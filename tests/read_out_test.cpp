@@ -1,0 +1,167 @@
+#include "device/read_out.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "image/memory_image.h"
+#include "tests/chip_on_bench.h"
+#include "ui/console.h"
+
+namespace lptprog {
+namespace {
+
+using Events = std::vector<std::string>;
+
+// A chip in programming mode whose every cell tells its address apart from its neighbours.
+class ReadOut : public test::ChipOnBench {
+protected:
+    void SetUp() override
+    {
+        test::ChipOnBench::SetUp();
+        for (std::size_t a = 0; a < bench.chip().flash.size(); ++a) {
+            bench.chip().flash[a] = static_cast<std::uint16_t>(0xA000 + a);
+        }
+        for (std::size_t a = 0; a < bench.chip().eeprom.size(); ++a) {
+            bench.chip().eeprom[a] = static_cast<std::uint8_t>(a * 7);
+        }
+        enter_programming_mode();
+    }
+};
+
+struct SequenceCase {
+    const char* behaviour;
+    void (*read)(std::int16_t start, std::int16_t end);
+    std::int16_t start;
+    std::int16_t end;
+    Events events;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os)
+{
+    *os << c.behaviour;
+}
+
+// The high byte of a word is read first; reads need no delay.
+const SequenceCase sequence_cases[] = {
+    {"read_program_memory",
+     read_program_memory,
+     0x1FF,
+     0x200,
+     {"28 01 ff 00", "20 01 ff 00", "28 02 00 00", "20 02 00 00"}},
+    {"list_program_memory", list_program_memory, 0xFFF, 0xFFF, {"28 0f ff 00", "20 0f ff 00"}},
+    {"read_eeprom_memory", read_eeprom_memory, 0xFF, 0x100, {"a0 00 ff 00", "a0 01 00 00"}},
+    {"list_eeprom_memory", list_eeprom_memory, 0x1FE, 0x1FF, {"a0 01 fe 00", "a0 01 ff 00"}},
+};
+
+class ReadOutSequence : public ReadOut, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(ReadOutSequence, one_read_instruction_per_byte_in_ascending_order)
+{
+    const SequenceCase& c = GetParam();
+    testing::internal::CaptureStdout();
+    c.read(c.start, c.end);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(events(), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOutSequence, ::testing::ValuesIn(sequence_cases),
+                         [](const auto& test_case) {
+                             return std::string(test_case.param.behaviour);
+                         });
+
+TEST_F(ReadOut, read_program_memory_sets_the_range_then_fills_the_image)
+{
+    read_program_memory(3, 4095);
+    EXPECT_EQ(mem_start, 3);
+    EXPECT_EQ(mem_end, 4095);
+    EXPECT_EQ(mem_image[2], 0xFFFF);
+    EXPECT_EQ(mem_image[3], 0xA003);
+    EXPECT_EQ(mem_image[4095], 0xAFFF);
+}
+
+TEST_F(ReadOut, read_eeprom_memory_leaves_high_halves_0)
+{
+    read_eeprom_memory(0, 511);
+    EXPECT_EQ(mem_start, 0);
+    EXPECT_EQ(mem_end, 511);
+    for (int a = 0; a <= 511; ++a) {
+        ASSERT_EQ(mem_image[a], static_cast<std::uint8_t>(a * 7)) << "address " << a;
+    }
+    EXPECT_EQ(mem_image[512], 0xFFFF);
+}
+
+TEST_F(ReadOut, listings_leave_the_image_range_alone)
+{
+    read_program_memory(0, 100);
+    bench.chip().flash[5] = 0x1234;
+    bench.chip().eeprom[6] = 0x56;
+    testing::internal::CaptureStdout();
+    list_program_memory(0, 10);
+    list_eeprom_memory(0, 10);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mem_start, 0);
+    EXPECT_EQ(mem_end, 100);
+    // The program listing has put what it read into the image; the EEPROM listing nothing.
+    EXPECT_EQ(mem_image[5], 0x1234);
+    EXPECT_EQ(mem_image[6], 0xA006);
+    EXPECT_EQ(mem_image[11], 0xA00B);
+}
+
+struct TraceCase {
+    const char* behaviour;
+    void (*read)(std::int16_t start, std::int16_t end);
+    std::int16_t start;
+    std::int16_t end;
+    std::string out;
+};
+
+void PrintTo(const TraceCase& c, std::ostream* os)
+{
+    *os << c.behaviour;
+}
+
+// The chip echoes each byte one byte late, and the last byte sent before was 00.
+const TraceCase trace_cases[] = {
+    {"read_program_memory_traces_address_high_and_low_byte", read_program_memory, 5, 6,
+     "0005 : [cmd: 28 adr_hi: 00 adr_lo: 05 data: 00 -> 00 28 00 a0]\n"
+     "a0 [cmd: 20 adr_hi: 00 adr_lo: 05 data: 00 -> 00 20 00 05]\n"
+     "05\n"
+     "0006 : [cmd: 28 adr_hi: 00 adr_lo: 06 data: 00 -> 00 28 00 a0]\n"
+     "a0 [cmd: 20 adr_hi: 00 adr_lo: 06 data: 00 -> 00 20 00 06]\n"
+     "06\n"},
+    {"read_eeprom_memory_traces_address_and_byte", read_eeprom_memory, 1, 2,
+     "0001 : [cmd: a0 adr_hi: 00 adr_lo: 01 data: 00 -> 00 a0 00 07]\n"
+     "07 0002 : [cmd: a0 adr_hi: 00 adr_lo: 02 data: 00 -> 00 a0 00 0e]\n"
+     "0e "},
+    {"list_program_memory_traces_as_it_reads", list_program_memory, 5, 5,
+     "0005 : [cmd: 28 adr_hi: 00 adr_lo: 05 data: 00 -> 00 28 00 a0]\n"
+     "a0 [cmd: 20 adr_hi: 00 adr_lo: 05 data: 00 -> 00 20 00 05]\n"
+     "05\n"
+     "\n0005 : a005\n"},
+    {"list_eeprom_memory_has_only_the_instruction_trace", list_eeprom_memory, 1, 1,
+     "[cmd: a0 adr_hi: 00 adr_lo: 01 data: 00 -> 00 a0 00 07]\n"
+     "\n001 : 07\n"},
+};
+
+class ReadOutTrace : public ReadOut, public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(ReadOutTrace, debug_output)
+{
+    const TraceCase& c = GetParam();
+    debug_mode = 1;
+    testing::internal::CaptureStdout();
+    c.read(c.start, c.end);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOutTrace, ::testing::ValuesIn(trace_cases),
+                         [](const auto& test_case) {
+                             return std::string(test_case.param.behaviour);
+                         });
+
+}  // namespace
+}  // namespace lptprog
