@@ -6,6 +6,7 @@
 #include "device/device_rows.h"
 #include "device/listing_rows.h"
 #include "image/alter_rows.h"
+#include "image/file_rows.h"
 #include "link/cable.h"
 #include "port/port.h"
 #include "ui/console.h"
@@ -30,6 +31,10 @@ void command_quit()
 const CommandRow command_table[] = {
     {"CE", command_chip_erase},
     {"WL", command_write_lock_bits},
+    {"LP", command_load_program},
+    {"LE", command_load_eeprom},
+    {"SP", command_save_program},
+    {"SE", command_save_eeprom},
     {"DP", command_list_program},
     {"DE", command_list_eeprom},
     {"DD", command_device_codes},

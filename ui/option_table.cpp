@@ -6,6 +6,7 @@
 #include "device/device_rows.h"
 #include "device/listing_rows.h"
 #include "image/alter_rows.h"
+#include "image/file_rows.h"
 #include "ui/general_options.h"
 #include "ui/programming_mode_rows.h"
 
@@ -20,6 +21,10 @@ const OptionRow option_table[] = {
     {"-lpt", 4, 0, option_lpt},
     {"-ce", 0, 0, option_chip_erase},
     {"-en", 0, 0, option_enable},
+    {"-lp", 0, 1, option_load_program},
+    {"-le", 0, 1, option_load_eeprom},
+    {"-sp", 0, 1, option_save_program},
+    {"-se", 0, 1, option_save_eeprom},
     {"-dp", 0, 2, option_list_program},
     {"-de", 0, 2, option_list_eeprom},
     {"-dd", 0, 0, option_device_codes},

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/file_rows.h"
 #include "image/memory_image.h"
 #include "link/cable.h"
 #include "link/programming_mode.h"
@@ -34,7 +35,8 @@ void run_program(int argc, char** argv)
 
     const int next = scan_options(argc, argv);
     if (next < argc) usage();
-    if (chip_enabled) end_program(0);
+    // A run whose load, burn or save failed ends with status 1, so that a script stops there.
+    if (chip_enabled) end_program(file_option_failed ? 1 : 0);
 
     std::printf("Placing chip into RESET\n");
     if (port_base == 0) port_base = find_cable(lpt_number);

@@ -1,0 +1,20 @@
+// The rows that load a ROM or EEP file and program it, or read the chip and save it to one:
+// -lp, -le, -sp, -se, LP, LE, SP and SE.
+#pragma once
+
+namespace lptprog {
+
+// Set when a -lp, -le, -sp or -se of this run reported a failed load, burn or save: the scan
+// goes on, but the run must not then end with status 0, which scripts would take for success.
+extern bool file_option_failed;
+
+void option_load_program(const char* option, char* const* args);
+void option_load_eeprom(const char* option, char* const* args);
+void option_save_program(const char* option, char* const* args);
+void option_save_eeprom(const char* option, char* const* args);
+void command_load_program();
+void command_load_eeprom();
+void command_save_program();
+void command_save_eeprom();
+
+}  // namespace lptprog

@@ -1,0 +1,122 @@
+#include "image/output_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace lptprog {
+
+namespace {
+
+// As many links as the system itself follows before it gives up.
+constexpr int MAX_LINK_HOPS = 40;
+constexpr std::size_t LINK_TEXT_SIZE = 4096;
+
+// Follows symbolic links from name to the file they lead to, which need not exist yet, so that
+// the temporary file is put beside that file and the link itself stays.
+std::string resolve_links(const char* name)
+{
+    std::string path = name;
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string link(LINK_TEXT_SIZE, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) == link.size()) return path;
+        link.resize(static_cast<std::size_t>(length));
+        if (link[0] == '/') {
+            path = link;
+        } else {
+            // A relative link is relative to the directory that holds it.
+            const std::size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+        }
+    }
+    return path;
+}
+
+// What a file created by fopen would get: read and write for all, less the umask.
+unsigned new_file_mode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool OutputFile::open(const char* name)
+{
+    // The system follows the links here, including those of /proc such as /dev/stdout.
+    struct stat info {};
+    if (::stat(name, &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return open_direct(name);
+        return open_temporary(resolve_links(name), info.st_mode & 07777);
+    }
+    // Let fopen find the reason why a name that exists cannot be reached.
+    if (errno != ENOENT) return open_direct(name);
+    return open_temporary(resolve_links(name), new_file_mode());
+}
+
+bool OutputFile::open_direct(const char* name)
+{
+    // The target may be this program's own standard output: what was printed before comes first.
+    std::fflush(stdout);
+    stream_ = std::fopen(name, "w");
+    return stream_ != nullptr;
+}
+
+bool OutputFile::open_temporary(const std::string& target, unsigned mode)
+{
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private to its owner; the saved file keeps the target's mode.
+    if (::fchmod(fd, mode) != 0 || (stream_ = ::fdopen(fd, "w")) == nullptr) {
+        const int error = errno;
+        // The half-made temporary file is thrown away; errors in doing so change nothing.
+        static_cast<void>(::close(fd));
+        static_cast<void>(std::remove(temporary.c_str()));
+        errno = error;
+        return false;
+    }
+    temporary_ = temporary;
+    target_ = target;
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    // The contents must be on the disk before the target's name points at them.
+    bool done = std::fflush(stream) == 0 && (temporary_.empty() || ::fsync(::fileno(stream)) == 0);
+    int error = errno;
+    if (std::fclose(stream) != 0 && done) {
+        done = false;
+        error = errno;
+    }
+    if (done && !temporary_.empty()) {
+        if (std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+            temporary_.clear();
+        } else {
+            done = false;
+            error = errno;
+        }
+    }
+    errno = error;
+    return done;
+}
+
+void OutputFile::abandon()
+{
+    // What was written is being thrown away: a failed close or removal changes nothing for it.
+    if (stream_ != nullptr) static_cast<void>(std::fclose(stream_));
+    stream_ = nullptr;
+    if (!temporary_.empty()) static_cast<void>(std::remove(temporary_.c_str()));
+    temporary_.clear();
+}
+
+}  // namespace lptprog
