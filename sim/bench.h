@@ -1,0 +1,75 @@
+// The simulated bench: a PC with three parallel ports, the programming cable and the target
+// device, behind the port seam. Time advances one microsecond per port access.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "port/port.h"
+#include "sim/chip.h"
+#include "sim/config.h"
+#include "sim/target.h"
+#include "sim/vcd_writer.h"
+
+namespace lptprog::sim {
+
+// Base addresses of LPT0, LPT1 and LPT2; each port has data, status and control at base + 0..2.
+constexpr std::array<std::uint16_t, 3> LPT_BASES = {0x3BC, 0x378, 0x278};
+
+class Bench final : public Port {
+public:
+    // Wired and faulted as config says, the target holding chip. Opens no file: the chip and
+    // waveform files of config are only used by open().
+    explicit Bench(const BenchConfig& config, const Chip& chip = Chip{});
+
+    // Loads the chip file and starts the waveform that config names. On failure returns nullptr
+    // with one line in error that names the variable, e.g. `LPTPROG_SIM_CHIP: "a.chip" is ...`.
+    static std::unique_ptr<Bench> open(const BenchConfig& config, std::string& error);
+
+    std::uint8_t read(std::uint16_t address) override;
+    void write(std::uint16_t address, std::uint8_t value) override;
+
+    // Saves the chip file and closes the waveform, once; the bench keeps working without them.
+    // False with the reasons in error when either failed.
+    bool finish(std::string& error);
+
+    // For tests: the target's contents, the simulated time (port accesses so far) and the
+    // registers of LPT number lpt, all without a port access.
+    Chip& chip() { return target_.chip(); }
+    const Chip& chip() const { return target_.chip(); }
+    std::uint64_t now() const { return now_; }
+    std::uint8_t data_register(int lpt) const { return data_.at(lpt); }
+    std::uint8_t control_register(int lpt) const { return control_.at(lpt); }
+
+private:
+    static constexpr int NO_PORT = -1;
+
+    int port_of(std::uint16_t address) const;
+    std::uint8_t status(int port) const;
+    void write_data(int port, std::uint8_t value);
+    std::uint8_t cable_lines() const;
+
+    std::array<std::uint8_t, 3> data_{};
+    std::array<std::uint8_t, 3> control_{};
+    std::array<bool, 3> cable_{};
+    // The port whose cable leads to the target, and the one whose MISO the target drives
+    // (NO_PORT under the no-target fault).
+    int target_port_ = NO_PORT;
+    int miso_port_ = NO_PORT;
+    Target target_;
+    std::uint64_t now_ = 0;
+
+    std::string chip_path_;
+    std::unique_ptr<VcdWriter> waveform_;
+};
+
+// For the programs built on the bench: reads the LPTPROG_SIM_* variables once and returns the
+// bench, to be installed with install_port. A bad value prints one line on stderr, prefixed with
+// prog_name, and ends the program with status 1. Call it before registering an exit handler that
+// uses the port: the bench lives until after such handlers have run, then saves the chip file
+// and closes the waveform, reporting a failure on stderr.
+Port& start_bench(const char* prog_name);
+
+}  // namespace lptprog::sim
