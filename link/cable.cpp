@@ -1,6 +1,7 @@
 #include "link/cable.h"
 
 #include <cstdio>
+#include <string>
 
 #include "port/port.h"
 #include "ui/console.h"
@@ -56,6 +57,11 @@ std::uint16_t find_cable(std::int16_t lpt)
         std::fprintf(stderr, "Can't find the AVR program cable on LPT%d!\n", lpt);
     } else {
         std::fprintf(stderr, "Can't find the AVR program cable on any LPT port!\n");
+    }
+    // A port the host would not let us reach looks like an empty one; say why, so it can be fixed.
+    for (int i = first; i <= last; ++i) {
+        const std::string report = port_unreachable_report(lpt_table[i]);
+        if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
     }
     end_program(1);
 }

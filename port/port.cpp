@@ -1,5 +1,7 @@
 #include "port/port.h"
 
+#include "port/stop_signals.h"
+
 namespace lptprog {
 namespace {
 
@@ -12,12 +14,19 @@ void install_port(Port& port) { installed_port = &port; }
 
 std::uint8_t port_read(std::uint16_t address)
 {
+    stop_if_signalled();
     return installed_port != nullptr ? installed_port->read(address) : 0xFF;
 }
 
 void port_write(std::uint16_t address, std::uint8_t value)
 {
+    stop_if_signalled();
     if (installed_port != nullptr) installed_port->write(address, value);
+}
+
+std::string port_unreachable_report(std::uint16_t base)
+{
+    return installed_port != nullptr ? installed_port->unreachable_report(base) : std::string();
 }
 
 }  // namespace lptprog

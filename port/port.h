@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace lptprog {
 
@@ -12,6 +13,9 @@ public:
     virtual ~Port() = default;
     virtual std::uint8_t read(std::uint16_t address) = 0;
     virtual void write(std::uint16_t address, std::uint8_t value) = 0;
+    // When the port at `base` could not be reached at all: one line for the operator, without
+    // its line end, saying why and what to do about it. Empty when it was reached.
+    virtual std::string unreachable_report(std::uint16_t /*base*/) { return {}; }
 };
 
 // The backend must outlive the program's exit handler, which still writes through it after main
@@ -20,5 +24,6 @@ void install_port(Port& port);
 
 std::uint8_t port_read(std::uint16_t address);
 void port_write(std::uint16_t address, std::uint8_t value);
+std::string port_unreachable_report(std::uint16_t base);
 
 }  // namespace lptprog

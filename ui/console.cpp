@@ -1,7 +1,10 @@
 #include "ui/console.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "port/stop_signals.h"
 
 namespace lptprog {
 
@@ -11,7 +14,20 @@ char file_name[FILE_NAME_SIZE + 1];
 
 namespace {
 std::FILE* input_stream = nullptr;
+
+// A read that a signal interrupted is not the end of input: a stop signal ends the program here,
+// and any other interruption reads on.
+int next_char(std::FILE* in)
+{
+    for (;;) {
+        stop_if_signalled();
+        const int c = std::getc(in);
+        if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
+        std::clearerr(in);
+    }
 }
+
+}  // namespace
 
 std::FILE* console_input() { return input_stream != nullptr ? input_stream : stdin; }
 
@@ -21,12 +37,12 @@ bool read_console_line(char* buf, std::size_t capacity)
 {
     std::fflush(stdout);
     std::FILE* in = console_input();
-    int c = std::getc(in);
+    int c = next_char(in);
     if (c == EOF) return false;
     std::size_t length = 0;
     while (c != EOF && c != '\n') {
         if (length < capacity) buf[length++] = static_cast<char>(c);
-        c = std::getc(in);
+        c = next_char(in);
     }
     // A line typed with a DOS line end (CR LF) means the same as one with LF alone.
     if (length > 0 && buf[length - 1] == '\r') --length;
@@ -34,7 +50,11 @@ bool read_console_line(char* buf, std::size_t capacity)
     return true;
 }
 
-void end_program(int status) { std::exit(status); }
+void end_program(int status)
+{
+    mark_program_ending();
+    std::exit(status);
+}
 
 void reset_console_state()
 {

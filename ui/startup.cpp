@@ -9,6 +9,7 @@
 #include "link/cable.h"
 #include "link/programming_mode.h"
 #include "port/port.h"
+#include "port/stop_signals.h"
 #include "ui/console.h"
 #include "ui/menu.h"
 #include "ui/option_scan.h"
@@ -32,6 +33,7 @@ void run_program(int argc, char** argv)
     prog_name = program_name_from(argc > 0 ? argv[0] : nullptr);
     clear_mem_image();
     std::atexit(release_reset);
+    install_stop_signals(end_program);
 
     const int next = scan_options(argc, argv);
     if (next < argc) usage();
