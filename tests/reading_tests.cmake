@@ -4,3 +4,4 @@ lptprog_add_unit_test(reading_tests
     lock_bits_test.cpp
     mem_range_test.cpp
     read_out_test.cpp)
+lptprog_add_program_test(reading_e2e_test reading_e2e_test.cpp)
