@@ -1,0 +1,11 @@
+# The simulated bench, driven through the port seam as the programmer drives it.
+add_executable(bench_tests
+    sim_chip_file_test.cpp
+    sim_config_test.cpp
+    sim_pc_test.cpp
+    sim_start_bench_test.cpp
+    sim_target_test.cpp
+    sim_vcd_test.cpp
+)
+target_link_libraries(bench_tests PRIVATE lptprog_sim lptprog_port GTest::gtest_main)
+gtest_discover_tests(bench_tests DISCOVERY_TIMEOUT 60)
