@@ -1,0 +1,83 @@
+// Host cost of one simulated port access, the unit every bench test and simulated burn pays.
+#include <benchmark/benchmark.h>
+
+#include "port/port.h"
+#include "sim/bench.h"
+
+namespace {
+
+using lptprog::port_read;
+using lptprog::port_write;
+using lptprog::sim::Bench;
+using lptprog::sim::BenchConfig;
+
+constexpr std::uint16_t DATA = 0x378;
+constexpr std::uint16_t STATUS = 0x379;
+constexpr std::uint16_t CONTROL = 0x37A;
+
+std::uint8_t shift_byte(std::uint8_t value)
+{
+    std::uint8_t received = 0;
+    for (int bit = 7; bit >= 0; --bit) {
+        const std::uint8_t mosi = ((value >> bit) & 1) != 0 ? 0x04 : 0x00;
+        port_write(DATA, mosi);
+        port_write(DATA, mosi | 0x02);
+        if ((port_read(STATUS) & 0x10) != 0) received |= static_cast<std::uint8_t>(1 << bit);
+        port_write(DATA, mosi);
+    }
+    return received;
+}
+
+std::uint8_t send(std::uint8_t cmd, std::uint8_t adr_hi, std::uint8_t adr_lo, std::uint8_t data)
+{
+    shift_byte(cmd);
+    shift_byte(adr_hi);
+    shift_byte(adr_lo);
+    return shift_byte(data);
+}
+
+void report_per_access(benchmark::State& state, const Bench& bench, std::uint64_t start)
+{
+    state.counters["ns_per_access"] =
+        benchmark::Counter(static_cast<double>(bench.now() - start),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The programmer's delay loop: nothing but control-register reads.
+void delay_loop(benchmark::State& state)
+{
+    Bench bench(BenchConfig{});
+    lptprog::install_port(bench);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(port_read(CONTROL));
+    }
+    report_per_access(state, bench, 0);
+}
+BENCHMARK(delay_loop);
+
+// One byte of a burn: the write instruction, a delay, then polling until the byte reads back.
+void program_and_poll(benchmark::State& state)
+{
+    Bench bench(BenchConfig{});
+    lptprog::install_port(bench);
+    port_write(DATA, 0x00);
+    port_write(DATA, 0x01);
+    port_write(DATA, 0x00);
+    send(0xAC, 0x53, 0x00, 0x00);
+    if (send(0x30, 0x00, 0x00, 0x00) != 0x1E) state.SkipWithError("no programming mode");
+    const std::uint64_t start = bench.now();
+    unsigned address = 0;
+    for (auto _ : state) {
+        const auto hi = static_cast<std::uint8_t>((address >> 8) & 0x01);
+        const auto lo = static_cast<std::uint8_t>(address & 0xFF);
+        send(0xC0, hi, lo, 0x5A);
+        for (int i = 0; i < 2000; ++i) benchmark::DoNotOptimize(port_read(CONTROL));
+        while (send(0xA0, hi, lo, 0x00) != 0x5A) {
+        }
+        address = (address + 1) % 512;
+    }
+    report_per_access(state, bench, start);
+}
+BENCHMARK(program_and_poll);
+
+}  // namespace
