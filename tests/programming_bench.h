@@ -1,0 +1,50 @@
+// A chip in programming mode on a bench built for one test (its faults and contents), with every
+// port access from there on recorded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/cable.h"
+#include "link/programming_mode.h"
+#include "sim/bench.h"
+#include "tests/chip_on_bench.h"
+#include "tests/program_state.h"
+#include "tests/recording_port.h"
+
+namespace lptprog::test {
+
+struct ProgrammingBench {
+    static constexpr std::uint16_t BASE = 0x378;
+
+    // The program at start-up with the cable on LPT1 located, `factor` reads per delay unit.
+    explicit ProgrammingBench(const sim::BenchConfig& config = {}, const sim::Chip& chip = {},
+                              std::int32_t factor = 1)
+        : bench(config, chip)
+    {
+        reset_program_state();
+        install_port(recorder);
+        port_base = BASE;
+        delay_factor = factor;
+        enable_programming();
+        recorder.log.clear();
+    }
+
+    std::vector<std::string> events() const
+    {
+        return port_events(recorder.log, BASE, delay_factor);
+    }
+
+    sim::Bench bench;
+    RecordingPort recorder{&bench};
+};
+
+inline sim::BenchConfig stuck_flash_at(std::size_t address)
+{
+    sim::BenchConfig config;
+    config.target_faults.stuck_flash.set(address);
+    return config;
+}
+
+}  // namespace lptprog::test
