@@ -98,8 +98,10 @@ bool load_chip_file(const std::string& path, Chip& chip, std::string& error)
         return true;
     }
     FileBytes bytes{};
+    errno = 0;
     const std::size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    const int read_errno = std::ferror(file) ? errno : 0;
+    // A failed read that left errno unset still must not pass for a short file.
+    const int read_errno = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     if (std::fclose(file) != 0 && read_errno == 0) {
         error = system_error("read", path, errno);
         return false;
