@@ -1,0 +1,39 @@
+#include "conv/byte_image.h"
+
+namespace lptprog::conv {
+
+namespace {
+constexpr std::uint8_t ERASED_BYTE = 0xFF;
+}  // namespace
+
+ByteImage empty_image(const DeviceMemory& memory)
+{
+    return ByteImage(memory.bytes());
+}
+
+std::uint16_t cell_value(const DeviceMemory& memory, const ByteImage& image, std::size_t cell)
+{
+    std::uint16_t value = 0;
+    for (std::size_t i = memory.cell_bytes; i-- > 0;) {
+        value = static_cast<std::uint16_t>(
+            value << 8 | image[cell * memory.cell_bytes + i].value_or(ERASED_BYTE));
+    }
+    return value;
+}
+
+bool cell_given(const DeviceMemory& memory, const ByteImage& image, std::size_t cell)
+{
+    for (std::size_t i = 0; i < memory.cell_bytes; ++i) {
+        if (image[cell * memory.cell_bytes + i]) return true;
+    }
+    return false;
+}
+
+void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, std::uint16_t value)
+{
+    for (std::size_t i = 0; i < memory.cell_bytes; ++i) {
+        image[cell * memory.cell_bytes + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+}  // namespace lptprog::conv

@@ -1,0 +1,53 @@
+// The two device memories as Intel HEX addresses them, byte by byte, and the bytes a file gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "device/read_out.h"
+#include "image/memory_kind.h"
+
+namespace lptprog::conv {
+
+// A memory and its cells: the unit the ROM or EEP file has one line for.
+struct DeviceMemory {
+    // FILE_PROGRAM (ROM file) or FILE_EEPROM (EEP file).
+    std::int16_t kind;
+    // A flash word is two bytes, an EEPROM cell one.
+    std::size_t cell_bytes;
+    std::size_t cells;
+    // In messages.
+    const char* name;
+    // The report of a comparison names the cells and writes their addresses as the ROM or EEP
+    // file does.
+    const char* cell_name;
+    int address_digits;
+
+    std::size_t bytes() const { return cells * cell_bytes; }
+};
+
+constexpr DeviceMemory PROGRAM_MEMORY = {FILE_PROGRAM,     2,      PROGRAM_LAST_ADDRESS + 1u,
+                                         "program memory", "word", 6};
+constexpr DeviceMemory EEPROM_MEMORY = {FILE_EEPROM, 1,      EEPROM_LAST_ADDRESS + 1u,
+                                        "EEPROM",    "byte", 4};
+
+// One entry per byte of the memory: the value a file gives, or nothing where it gives none.
+using ByteImage = std::vector<std::optional<std::uint8_t>>;
+
+// Every byte of the memory, none given.
+ByteImage empty_image(const DeviceMemory& memory);
+
+// The cell as the chip holds it after the file is programmed into an erased chip: a byte that
+// the file does not give stays erased, 0xFF. A flash word is little-endian, as the chip stores
+// it: word n = byte 2n + 256 x byte 2n+1.
+std::uint16_t cell_value(const DeviceMemory& memory, const ByteImage& image, std::size_t cell);
+
+// True when the file gives at least one byte of the cell.
+bool cell_given(const DeviceMemory& memory, const ByteImage& image, std::size_t cell);
+
+// Gives every byte of the cell from its value (the low byte first).
+void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, std::uint16_t value);
+
+}  // namespace lptprog::conv

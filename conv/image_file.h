@@ -1,0 +1,36 @@
+// The files lptprog-conv reads and writes: Intel HEX, and the ROM or EEP file of the programmer.
+#pragma once
+
+#include <optional>
+
+#include "conv/byte_image.h"
+
+namespace lptprog::conv {
+
+// Leads this program's own messages on the error stream.
+constexpr char CONV_NAME[] = "lptprog-conv";
+
+enum class FileFormat {
+    INTEL_HEX,
+    // The ROM file for program memory, the EEP file for EEPROM.
+    MEMORY_FILE,
+};
+
+struct LoadedImage {
+    FileFormat format;
+    ByteImage image;
+};
+
+// A file whose first character is ':' is Intel HEX, any other file (an empty one too) is the
+// memory's ROM or EEP file, read as lptprog reads it. A ROM or EEP file gives every cell from its
+// lowest to its highest address. Nothing when the file cannot be read or is refused, after the
+// report on why: the HEX reader's with the line, or the programmer's own for a ROM or EEP file.
+std::optional<LoadedImage> load_image(const DeviceMemory& memory, const char* name);
+
+// Writes the image in the format, replacing the file only once it is complete, and reports it
+// on standard output; false after a message on the error stream. A ROM or EEP file holds every
+// cell from the lowest to the highest that the image gives, with erased values in its gaps.
+bool save_image(const DeviceMemory& memory, FileFormat format, const ByteImage& image,
+                const char* name);
+
+}  // namespace lptprog::conv

@@ -1,0 +1,240 @@
+#include "conv/intel_hex.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace lptprog::conv {
+
+namespace {
+
+constexpr std::uint8_t DATA_RECORD = 0x00;
+constexpr std::uint8_t END_OF_FILE_RECORD = 0x01;
+constexpr std::uint8_t SEGMENT_ADDRESS_RECORD = 0x02;
+constexpr std::uint8_t START_SEGMENT_RECORD = 0x03;
+constexpr std::uint8_t LINEAR_ADDRESS_RECORD = 0x04;
+constexpr std::uint8_t START_LINEAR_RECORD = 0x05;
+
+// The length byte, two address bytes, the type byte and the checksum byte.
+constexpr std::size_t RECORD_FRAME_BYTES = 5;
+constexpr std::size_t WRITTEN_RECORD_BYTES = 16;
+
+struct Record {
+    std::uint8_t type = 0;
+    std::uint16_t offset = 0;
+    std::vector<std::uint8_t> data;
+};
+
+__attribute__((format(printf, 1, 2))) std::string message(const char* format, ...)
+{
+    char text[160];
+    std::va_list args;
+    va_start(args, format);
+    // Every message here is far shorter than the buffer.
+    static_cast<void>(std::vsnprintf(text, sizeof text, format, args));
+    va_end(args);
+    return text;
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+struct RecordType {
+    std::uint8_t type;
+    // The number of data bytes that a record of the type holds; -1 for any number.
+    int data_bytes;
+};
+
+constexpr RecordType record_types[] = {
+    {DATA_RECORD, -1},         {END_OF_FILE_RECORD, 0},    {SEGMENT_ADDRESS_RECORD, 2},
+    {START_SEGMENT_RECORD, 4}, {LINEAR_ADDRESS_RECORD, 2}, {START_LINEAR_RECORD, 4},
+};
+
+const RecordType* find_record_type(std::uint8_t type)
+{
+    for (const RecordType& record_type : record_types) {
+        if (record_type.type == type) return &record_type;
+    }
+    return nullptr;
+}
+
+// The byte that makes all bytes of a record, itself included, add up to 0 modulo 256.
+std::uint8_t checksum_of(const std::vector<std::uint8_t>& bytes, std::size_t count)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+    return static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+}
+
+// Decodes one line, without its line end; false with the reason when it is no sound record.
+bool parse_record(std::string_view line, Record& record, std::string& reason)
+{
+    if (line.front() != ':') {
+        reason = "malformed record: it does not start with ':'";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t column = 1; column < line.size(); column += 2) {
+        const int high = hex_digit(line[column]);
+        const int low = column + 1 < line.size() ? hex_digit(line[column + 1]) : 0;
+        if (high < 0 || low < 0) {
+            // Columns are counted from 1, the colon's.
+            reason = message("malformed record: column %zu is not a hex digit",
+                             high < 0 ? column + 1 : column + 2);
+            return false;
+        }
+        if (column + 1 == line.size()) {
+            reason = "malformed record: an odd number of hex digits";
+            return false;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+    if (bytes.size() < RECORD_FRAME_BYTES) {
+        reason = "malformed record: too short";
+        return false;
+    }
+    const std::size_t data_size = bytes.size() - RECORD_FRAME_BYTES;
+    if (bytes[0] != data_size) {
+        reason = message("malformed record: the length byte says %u data bytes, the line holds %zu",
+                         bytes[0], data_size);
+        return false;
+    }
+    const std::uint8_t needed = checksum_of(bytes, bytes.size() - 1);
+    if (bytes.back() != needed) {
+        reason = message("bad checksum: 0x%02x, the record needs 0x%02x", bytes.back(), needed);
+        return false;
+    }
+    record.type = bytes[3];
+    const RecordType* record_type = find_record_type(record.type);
+    if (record_type == nullptr) {
+        reason = message("malformed record: unknown record type 0x%02x", record.type);
+        return false;
+    }
+    if (record_type->data_bytes >= 0 &&
+        data_size != static_cast<std::size_t>(record_type->data_bytes)) {
+        reason = message("malformed record: type 0x%02x holds %zu data bytes instead of %d",
+                         record.type, data_size, record_type->data_bytes);
+        return false;
+    }
+    record.offset = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
+    record.data.assign(bytes.begin() + 4, bytes.end() - 1);
+    return true;
+}
+
+void append_hex_byte(std::string& text, std::uint8_t byte)
+{
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    text += DIGITS[byte >> 4];
+    text += DIGITS[byte & 0x0F];
+}
+
+void append_record(std::string& text, std::uint8_t type, std::size_t address,
+                   const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
+                                       static_cast<std::uint8_t>(address >> 8),
+                                       static_cast<std::uint8_t>(address), type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes.push_back(checksum_of(bytes, bytes.size()));
+    text += ':';
+    for (const std::uint8_t byte : bytes) append_hex_byte(text, byte);
+    text += '\n';
+}
+
+}  // namespace
+
+HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory)
+{
+    HexReadResult result{empty_image(memory), std::nullopt};
+    // Set by the extended address records; 64 bits, so that no sum of address parts wraps.
+    std::uint64_t base = 0;
+    bool ended = false;
+    int line_number = 0;
+    Record record;
+    std::string reason;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t line_feed = text.find('\n', position);
+        std::string_view line = text.substr(position, line_feed - position);
+        position = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+
+        if (ended) {
+            reason = "malformed record: a record after the end-of-file record";
+        } else if (parse_record(line, record, reason)) {
+            switch (record.type) {
+                case DATA_RECORD:
+                    for (std::size_t i = 0; i < record.data.size() && reason.empty(); ++i) {
+                        // No wrap within the segment: such a record is refused as beyond the
+                        // device rather than placed at low addresses.
+                        const std::uint64_t address = base + record.offset + i;
+                        const std::uint8_t value = record.data[i];
+                        if (address >= memory.bytes()) {
+                            reason = message(
+                                "data beyond the device: address 0x%04llx, %s holds %zu bytes",
+                                static_cast<unsigned long long>(address), memory.name,
+                                memory.bytes());
+                        } else if (auto& byte = result.image[address]; byte && *byte != value) {
+                            reason = message(
+                                "two records give address 0x%04llx different values: 0x%02x, "
+                                "then 0x%02x",
+                                static_cast<unsigned long long>(address), *byte, value);
+                        } else {
+                            byte = value;
+                        }
+                    }
+                    break;
+                case END_OF_FILE_RECORD:
+                    ended = true;
+                    break;
+                case SEGMENT_ADDRESS_RECORD:
+                    base = static_cast<std::uint64_t>(record.data[0] << 8 | record.data[1]) << 4;
+                    break;
+                case LINEAR_ADDRESS_RECORD:
+                    base = static_cast<std::uint64_t>(record.data[0] << 8 | record.data[1]) << 16;
+                    break;
+                default:
+                    // A start address means nothing to a programmer: the chip starts at 0.
+                    break;
+            }
+        }
+        if (!reason.empty()) {
+            result.error = HexError{line_number, reason};
+            return result;
+        }
+    }
+    if (!ended) {
+        // A file cut short loses its last records unseen.
+        result.error = HexError{line_number + 1, "no end-of-file record"};
+    }
+    return result;
+}
+
+std::string write_intel_hex(const ByteImage& image)
+{
+    std::string text;
+    std::vector<std::uint8_t> data;
+    for (std::size_t address = 0; address < image.size();) {
+        if (!image[address]) {
+            ++address;
+            continue;
+        }
+        const std::size_t start = address;
+        data.clear();
+        while (address < image.size() && image[address] && data.size() < WRITTEN_RECORD_BYTES) {
+            data.push_back(*image[address++]);
+        }
+        append_record(text, DATA_RECORD, start, data);
+    }
+    append_record(text, END_OF_FILE_RECORD, 0, {});
+    return text;
+}
+
+}  // namespace lptprog::conv

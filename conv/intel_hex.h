@@ -1,0 +1,37 @@
+// Intel HEX, the output of avr-objcopy and avra: reading a file's text into a byte image, and
+// writing one, with no file access of its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conv/byte_image.h"
+
+namespace lptprog::conv {
+
+struct HexError {
+    // Counted from 1; a file that ends without its end-of-file record names the line after its
+    // last one.
+    int line;
+    std::string reason;
+};
+
+struct HexReadResult {
+    // Holds what the lines before a refused one gave.
+    ByteImage image;
+    std::optional<HexError> error;
+};
+
+// Reads record types 00 (data), 01 (end of file), 02 and 04 (extended segment and linear
+// address) and 03 and 05 (start addresses, ignored), with digits in either case and lines ended
+// by LF or CR LF; blank lines are skipped. Refuses, at the first such line: a malformed record,
+// a bad checksum, data beyond the memory, a byte that two records give different values, a
+// record after the end-of-file record, and a text that ends without one.
+HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory);
+
+// Data records of at most 16 bytes for each run of given bytes, in ascending order, then the
+// end-of-file record; upper-case digits, LF line ends, as the AVR tools write them.
+std::string write_intel_hex(const ByteImage& image);
+
+}  // namespace lptprog::conv

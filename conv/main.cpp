@@ -1,0 +1,89 @@
+// lptprog-conv: from the Intel HEX of today's AVR tools to the programmer's ROM and EEP files and
+// back, and comparing images in any of these formats.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "conv/byte_image.h"
+#include "conv/compare.h"
+#include "conv/image_file.h"
+
+namespace {
+
+using lptprog::conv::CONV_NAME;
+
+// Kept apart from 1, which --compare answers when the images differ.
+constexpr int STATUS_USAGE = 2;
+constexpr int STATUS_FAILED = 1;
+constexpr int STATUS_DIFFERENT = 1;
+// A file that --compare cannot read or refuses: no answer to the question, like cmp's trouble.
+constexpr int STATUS_COMPARE_TROUBLE = 2;
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "Usage: %s [-e] IN OUT\n"
+                 "       %s [-e] --compare A B\n"
+                 "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
+                 "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
+                 "--compare: status 0 when A and B, in any of these formats, hold the same\n"
+                 "image, 1 when they differ.\n",
+                 CONV_NAME, CONV_NAME);
+    return STATUS_USAGE;
+}
+
+int convert(const lptprog::conv::DeviceMemory& memory, const char* input, const char* output)
+{
+    using lptprog::conv::FileFormat;
+    const auto loaded = lptprog::conv::load_image(memory, input);
+    if (!loaded) return STATUS_FAILED;
+    const FileFormat format =
+        loaded->format == FileFormat::INTEL_HEX ? FileFormat::MEMORY_FILE : FileFormat::INTEL_HEX;
+    return lptprog::conv::save_image(memory, format, loaded->image, output) ? 0 : STATUS_FAILED;
+}
+
+int compare(const lptprog::conv::DeviceMemory& memory, const char* first, const char* second)
+{
+    const auto first_image = lptprog::conv::load_image(memory, first);
+    if (!first_image) return STATUS_COMPARE_TROUBLE;
+    const auto second_image = lptprog::conv::load_image(memory, second);
+    if (!second_image) return STATUS_COMPARE_TROUBLE;
+    const auto differences =
+        lptprog::conv::find_differences(memory, first_image->image, second_image->image);
+    const std::string report = lptprog::conv::comparison_report(memory, first, second, differences);
+    std::fputs(report.c_str(), stdout);
+    return differences.empty() ? 0 : STATUS_DIFFERENT;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool eeprom = false;
+    bool comparing = false;
+    std::vector<const char*> files;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "-e") == 0 && !eeprom && files.empty()) {
+            eeprom = true;
+        } else if (std::strcmp(arg, "--compare") == 0 && !comparing && files.empty()) {
+            comparing = true;
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return usage();
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) return usage();
+
+    const lptprog::conv::DeviceMemory& memory =
+        eeprom ? lptprog::conv::EEPROM_MEMORY : lptprog::conv::PROGRAM_MEMORY;
+    const int status =
+        comparing ? compare(memory, files[0], files[1]) : convert(memory, files[0], files[1]);
+    // The report may still sit in the buffer: a full disk must not pass for a success.
+    if (std::fflush(stdout) != 0) {
+        std::perror(CONV_NAME);
+        return comparing ? STATUS_COMPARE_TROUBLE : STATUS_FAILED;
+    }
+    return status;
+}
