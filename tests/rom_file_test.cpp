@@ -1,0 +1,515 @@
+#include "image/rom_file.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/memory_image.h"
+#include "image/memory_kind.h"
+#include "tests/case_name.h"
+#include "tests/program_state.h"
+#include "tests/run_program.h"
+#include "ui/console.h"
+
+namespace lptprog {
+namespace {
+
+using Words = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+struct Output {
+    std::int16_t result;
+    std::string out;
+    std::string err;
+};
+
+template <typename Call>
+Output captured(Call call)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const std::int16_t result = call();
+    const std::string err = testing::internal::GetCapturedStderr();
+    return {result, testing::internal::GetCapturedStdout(), err};
+}
+
+// Every "{file}" in text replaced by the file's name.
+std::string naming(std::string text, const std::string& name)
+{
+    const std::string mark = "{file}";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        text.replace(at, mark.size(), name);
+        at += name.size();
+    }
+    return text;
+}
+
+// The system's own report of an error for a file name, as perror prints it.
+std::string system_report(const std::string& name, int error)
+{
+    return name + ": " + std::strerror(error) + "\n";
+}
+
+std::vector<std::string> directory_entries(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class RomFile : public ::testing::Test {
+protected:
+    void SetUp() override { test::reset_program_state(); }
+
+    test::TempDir dir;
+};
+
+struct LoadCase {
+    const char* name;
+    std::int16_t kind;
+    std::string contents;
+    bool debug;
+    Output expected;
+    std::uint16_t start;
+    std::uint16_t end;
+    // The image words the load changes; every other word stays erased.
+    Words words;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Before each load the image range is 7 to 9, so that a load that never opened its file shows.
+const LoadCase load_cases[] = {
+    {"upper_case_digits",
+     FILE_PROGRAM,
+     "00001A:ABCD\r\n",
+     false,
+     {1, "", ""},
+     0x1A,
+     0x1A,
+     {{0x1A, 0xABCD}}},
+    {"eeprom_value_is_stored_whole",
+     FILE_EEPROM,
+     "001:123\r\n",
+     false,
+     {1, "", ""},
+     1,
+     1,
+     {{1, 0x123}}},
+    {"line_of_wrong_length",
+     FILE_PROGRAM,
+     "0000:12\r\n",
+     false,
+     {0, "Bad data at {file} line 1\n   Bad input : 0000:12\n   Bad len   : 7 (expected 11)\n", ""},
+     0xFFFF,
+     0xFFFF,
+     {}},
+    {"empty_line_after_the_last_line_end",
+     FILE_EEPROM,
+     "0000:11\r\n\r\n",
+     false,
+     {0, "Bad data at {file} line 2\n   Bad input : \n   Bad len   : 0 (expected 7)\n", ""},
+     0,
+     0,
+     {{0, 0x11}}},
+    {"line_is_taken_19_characters_at_a_time",
+     FILE_PROGRAM,
+     "000000000000:12345678\r\n",
+     false,
+     {0,
+      "Bad data at {file} line 1\n   Bad input : 000000000000:123456\n"
+      "   Bad len   : 19 (expected 11)\n",
+      ""},
+     0xFFFF,
+     0xFFFF,
+     {}},
+    {"scan_reports_the_fields_it_converted",
+     FILE_PROGRAM,
+     "000000-1234\r\n",
+     false,
+     {0, "Bad format at {file} line 1 (2)\n   Bad input : 000000-1234\n", ""},
+     0xFFFF,
+     0xFFFF,
+     {}},
+    {"address_beyond_program_memory",
+     FILE_PROGRAM,
+     "001fff:1234\r\n",
+     false,
+     {0,
+      "Bad address at {file} line 1\n   Bad input : 001fff:1234\n"
+      "   Bad addr  : 0x1fff (expected 0...4095)\n",
+      ""},
+     0xFFFF,
+     0xFFFF,
+     {}},
+    {"address_that_is_negative_in_16_bits",
+     FILE_PROGRAM,
+     "00f000:1234\r\n",
+     false,
+     {0,
+      "Bad address at {file} line 1\n   Bad input : 00f000:1234\n"
+      "   Bad addr  : 0xf000 (expected 0...4095)\n",
+      ""},
+     0xFFFF,
+     0xFFFF,
+     {}},
+    {"address_beyond_eeprom",
+     FILE_EEPROM,
+     "02ff:00\r\n",
+     false,
+     {0,
+      "Bad address at {file} line 1\n   Bad input : 02ff:00\n   Bad addr  : 0x2ff (expected "
+      "0...511)\n",
+      ""},
+     0xFFFF,
+     0xFFFF,
+     {}},
+    {"empty_file_loads_the_empty_range", FILE_PROGRAM, "", false, {1, "", ""}, 0xFFFF, 0xFFFF, {}},
+    {"last_line_without_a_line_end",
+     FILE_PROGRAM,
+     "000000:1111\r\n000001:2222",
+     false,
+     {1, "", ""},
+     0,
+     1,
+     {{0, 0x1111}, {1, 0x2222}}},
+    {"lines_in_any_order_and_repeated",
+     FILE_PROGRAM,
+     "000005:5555\r\n000002:2222\r\n000005:aaaa\r\n",
+     false,
+     {1, "", ""},
+     2,
+     5,
+     {{2, 0x2222}, {5, 0xAAAA}}},
+    {"carriage_returns_are_dropped_wherever_they_stand",
+     FILE_PROGRAM,
+     "0000\r00:1111\n000001:2222\r\r\n",
+     false,
+     {1, "", ""},
+     0,
+     1,
+     {{0, 0x1111}, {1, 0x2222}}},
+    {"byte_0x1a_ends_the_file",
+     FILE_PROGRAM,
+     "000000:1111\r\n\x1a"
+     "000001:2222\r\n",
+     false,
+     {1, "", ""},
+     0,
+     0,
+     {{0, 0x1111}}},
+    {"failure_on_line_5_keeps_lines_1_to_4",
+     FILE_PROGRAM,
+     "000003:3333\r\n000001:1111\r\n000004:4444\r\n000002:2222\r\n00005:5555\r\n000006:6666\r\n",
+     false,
+     {0, "Bad data at {file} line 5\n   Bad input : 00005:5555\n   Bad len   : 10 (expected 11)\n",
+      ""},
+     1,
+     4,
+     {{1, 0x1111}, {2, 0x2222}, {3, 0x3333}, {4, 0x4444}}},
+    {"debug_mode_echoes_each_line_of_the_right_length",
+     FILE_EEPROM,
+     "0000:11\r\n0001:22\r\n",
+     true,
+     {1, "0000:11 \n0001:22 \n", ""},
+     0,
+     1,
+     {{0, 0x11}, {1, 0x22}}},
+    {"unknown_kind",
+     102,
+     "000000:1111\r\n",
+     false,
+     {0, "", "Error! read_rom_file: bad type (0x66)!\n"},
+     7,
+     9,
+     {}},
+};
+
+class LoadFile : public RomFile, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadFile, stores_each_line_or_reports_the_first_bad_one)
+{
+    const LoadCase& c = GetParam();
+    const std::string name = dir.file("in");
+    test::write_file(name, c.contents);
+    debug_mode = c.debug;
+    mem_start = 7;
+    mem_end = 9;
+
+    const Output output = captured([&] { return read_rom_file(c.kind, name.c_str()); });
+
+    EXPECT_EQ(output.result, c.expected.result);
+    EXPECT_EQ(output.out, naming(c.expected.out, name));
+    EXPECT_EQ(output.err, naming(c.expected.err, name));
+    EXPECT_EQ(mem_start, c.start);
+    EXPECT_EQ(mem_end, c.end);
+    std::array<std::uint16_t, MEM_IMAGE_WORDS> expected;
+    expected.fill(0xFFFF);
+    for (const auto& [address, word] : c.words) expected[address] = word;
+    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+        ASSERT_EQ(mem_image[a], expected[a]) << "address " << a;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadFile, ::testing::ValuesIn(load_cases), test::CaseName());
+
+TEST_F(RomFile, file_that_cannot_be_opened_leaves_image_and_range_alone)
+{
+    const std::string name = dir.file("missing.rom");
+    mem_start = 7;
+    mem_end = 9;
+    const Output output = captured([&] { return read_rom_file(FILE_PROGRAM, name.c_str()); });
+    EXPECT_EQ(output.result, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Cannot open input file " + name + "!\n" + system_report(name, ENOENT));
+    EXPECT_EQ(mem_start, 7);
+    EXPECT_EQ(mem_end, 9);
+}
+
+TEST_F(RomFile, read_error_fails_the_load)
+{
+    // A directory opens for reading, and then every read fails.
+    const std::string name = dir.path();
+    const Output output = captured([&] { return read_rom_file(FILE_EEPROM, name.c_str()); });
+    EXPECT_EQ(output.result, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Cannot read input file " + name + "!\n" + system_report(name, EISDIR));
+}
+
+struct SaveCase {
+    const char* name;
+    std::int16_t kind;
+    std::uint16_t first;
+    std::uint16_t last;
+    Output expected;
+    std::string contents;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The image holds 0xab1a at the address 0x1a and 0x005a at 0x1ff, and is erased elsewhere.
+const SaveCase save_cases[] = {
+    {"program_words_as_lower_case_lines_with_cr_lf",
+     FILE_PROGRAM,
+     0x19,
+     0x1A,
+     {1, "Program memory file {file} written (25-26)\n", ""},
+     "000019:ffff\r\n00001a:ab1a\r\n"},
+    {"eeprom_bytes_as_two_digits",
+     FILE_EEPROM,
+     0x1FF,
+     0x1FF,
+     {1, "EEPROM file {file} written (511-511)\n", ""},
+     "01ff:5a\r\n"},
+    {"empty_range_saves_no_line",
+     FILE_PROGRAM,
+     0xFFFF,
+     0xFFFF,
+     {1, "Program memory file {file} written (-1--1)\n", ""},
+     ""},
+};
+
+class SaveFile : public RomFile, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveFile, writes_one_line_per_address)
+{
+    const SaveCase& c = GetParam();
+    mem_image[0x1A] = 0xAB1A;
+    mem_image[0x1FF] = 0x005A;
+    const std::string name = dir.file("out");
+    const Output output =
+        captured([&] { return write_data_file(c.kind, name.c_str(), mem_image, c.first, c.last); });
+    EXPECT_EQ(output.result, c.expected.result);
+    EXPECT_EQ(output.out, naming(c.expected.out, name));
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(test::read_file(name), c.contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFile, ::testing::ValuesIn(save_cases), test::CaseName());
+
+struct RoundTripCase {
+    const char* name;
+    std::int16_t kind;
+    std::uint16_t last_address;
+    std::uint16_t mask;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const RoundTripCase round_trip_cases[] = {
+    {"program_memory", FILE_PROGRAM, 4095, 0xFFFF},
+    {"eeprom", FILE_EEPROM, 511, 0x00FF},
+};
+
+class RoundTrip : public RomFile, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, saved_file_loads_back_to_the_same_range_and_words)
+{
+    const RoundTripCase& c = GetParam();
+    std::array<std::uint16_t, MEM_IMAGE_WORDS> saved{};
+    for (std::size_t a = 0; a <= c.last_address; ++a) {
+        saved[a] = mem_image[a] = static_cast<std::uint16_t>((a * 40503u + 7u) & c.mask);
+    }
+    const std::string name = dir.file("image");
+    captured([&] { return write_data_file(c.kind, name.c_str(), mem_image, 0, c.last_address); });
+    clear_mem_image();
+
+    const Output output = captured([&] { return read_rom_file(c.kind, name.c_str()); });
+
+    EXPECT_EQ(output.result, 1);
+    EXPECT_EQ(output.out + output.err, "");
+    EXPECT_EQ(mem_start, 0);
+    EXPECT_EQ(mem_end, c.last_address);
+    for (std::size_t a = 0; a <= c.last_address; ++a) {
+        ASSERT_EQ(mem_image[a], saved[a]) << "address " << a;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, ::testing::ValuesIn(round_trip_cases), test::CaseName());
+
+TEST_F(RomFile, unknown_kind_writes_no_file)
+{
+    const std::string name = dir.file("out");
+    const Output output =
+        captured([&] { return write_data_file(102, name.c_str(), mem_image, 0, 0); });
+    EXPECT_EQ(output.result, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Error! write_data_file: bad type (0x66)!\n");
+    EXPECT_TRUE(directory_entries(dir.path()).empty());
+}
+
+// A directory in which this process cannot create a file, and the error that creating one gives.
+// Permissions do not stop the superuser; sysfs refuses new files to everyone.
+std::pair<std::string, int> unwritable_directory(const test::TempDir& dir)
+{
+    std::string path = dir.file("locked");
+    std::filesystem::create_directory(path);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::access(path.c_str(), W_OK) == 0) path = "/sys";
+    const std::string probe = path + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return {path, 0};
+    }
+    return {path, errno};
+}
+
+TEST_F(RomFile, file_that_cannot_be_created_is_reported)
+{
+    const auto [locked, error] = unwritable_directory(dir);
+    if (error == 0) GTEST_SKIP() << "no directory here refuses new files";
+    const std::string name = locked + "/out.rom";
+    const Output output =
+        captured([&] { return write_data_file(FILE_PROGRAM, name.c_str(), mem_image, 0, 0); });
+    EXPECT_EQ(output.result, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Cannot open output file " + name + "!\n" + system_report(name, error));
+}
+
+TEST_F(RomFile, full_device_is_reported_and_not_written)
+{
+    const Output output =
+        captured([&] { return write_data_file(FILE_PROGRAM, "/dev/full", mem_image, 0, 4095); });
+    EXPECT_EQ(output.result, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err,
+              "Cannot write output file /dev/full!\n" + system_report("/dev/full", ENOSPC));
+}
+
+// While it lives, this process cannot write files beyond `bytes`, and a write that tries fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        // Without this, the write beyond the limit would end the process.
+        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*saved_handler_)(int) = nullptr;
+};
+
+TEST_F(RomFile, failed_save_leaves_the_old_file_whole_and_no_temporary_file)
+{
+    const std::string name = dir.file("old.rom");
+    const std::string old_contents = "000000:1234\r\n";
+    test::write_file(name, old_contents);
+
+    Output output;
+    {
+        // 4096 lines of 13 bytes do not fit into 4 KiB.
+        const FileSizeLimit limit(4096);
+        output = captured(
+            [&] { return write_data_file(FILE_PROGRAM, name.c_str(), mem_image, 0, 4095); });
+    }
+
+    EXPECT_EQ(output.result, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Cannot write output file " + name + "!\n" + system_report(name, EFBIG));
+    EXPECT_EQ(test::read_file(name), old_contents);
+    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"old.rom"});
+}
+
+TEST_F(RomFile, save_through_a_link_replaces_the_linked_file_and_keeps_its_mode)
+{
+    const std::string target = dir.file("target.rom");
+    const std::string link = dir.file("link.rom");
+    test::write_file(target, "old\r\n");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    std::filesystem::create_symlink("target.rom", link);
+
+    const Output output =
+        captured([&] { return write_data_file(FILE_EEPROM, link.c_str(), mem_image, 0, 0); });
+
+    EXPECT_EQ(output.result, 1);
+    EXPECT_EQ(output.out, "EEPROM file " + link + " written (0-0)\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::read_file(target), "0000:ffff\r\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+}  // namespace
+}  // namespace lptprog
