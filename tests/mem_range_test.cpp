@@ -1,12 +1,18 @@
 #include "ui/mem_range.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 
+#include "port/stop_signals.h"
 #include "tests/console_input.h"
 #include "tests/program_state.h"
 
@@ -99,6 +105,8 @@ const RangeCase range_cases[] = {
     {"trailing_letters_are_not_a_number", AP_ADDRESS, "12abc\n", 0, 0, 0,
      AP_ADDRESS_PROMPT + "Non-numeric input!\n", ""},
     {"letters_are_not_a_number", AP_ADDRESS, "abc\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Non-numeric input!\n", ""},
+    {"nul_byte_inside_the_answer_is_not_a_number", AP_ADDRESS, std::string("12\0abc\n", 7), 0, 0, 0,
      AP_ADDRESS_PROMPT + "Non-numeric input!\n", ""},
     {"non_numeric_end_fails", DP, "5\nx\n", 0, 0, 0, DP_START + dp_end(5) + "Non-numeric input!\n",
      ""},
@@ -193,6 +201,32 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
                   "get_mem_range(0 31, ffffffe9, 0, 0, 4095, " + address(&start) + ", " +
                   address(&end) + ")\nNon-numeric input!\n" + "get_mem_range(31 0, 0, 16, 0, -1, " +
                   address(&start) + ", 0)\n" + AP_WORD_PROMPT);
+}
+
+// The prompt waits on a pipe that never delivers a line, as at a terminal, when the operator's
+// interrupt arrives.
+[[noreturn]] void interrupt_a_waiting_prompt()
+{
+    install_stop_signals(end_program);
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(99);
+    set_console_input(fdopen(fds[0], "r"));
+    const pthread_t prompt_thread = pthread_self();
+    std::thread interrupter([prompt_thread] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pthread_kill(prompt_thread, SIGINT);
+    });
+    interrupter.detach();
+    std::uint16_t start = 0;
+    std::uint16_t end = 0;
+    get_mem_range("Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
+    std::exit(98);  // the prompt took the interrupt for the end of input
+}
+
+TEST(GetMemRangeDeathTest, stop_signal_at_a_prompt_ends_through_the_stop_path)
+{
+    test::reset_program_state();
+    EXPECT_EXIT(interrupt_a_waiting_prompt(), ::testing::ExitedWithCode(128 + SIGINT), "");
 }
 
 }  // namespace
