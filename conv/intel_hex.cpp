@@ -118,8 +118,8 @@ bool parse_record(std::string_view line, Record& record, std::string& reason)
     }
     if (record_type->data_bytes >= 0 &&
         data_size != static_cast<std::size_t>(record_type->data_bytes)) {
-        reason = message("malformed record: type 0x%02x holds %zu data bytes instead of %d",
-                         record.type, data_size, record_type->data_bytes);
+        reason = message("malformed record: type 0x%02x needs %d data bytes, not %zu", record.type,
+                         record_type->data_bytes, data_size);
         return false;
     }
     record.offset = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);

@@ -18,7 +18,7 @@ struct HexError {
 };
 
 struct HexReadResult {
-    // Holds what the lines before a refused one gave.
+    // What the text gives; incomplete after a refusal.
     ByteImage image;
     std::optional<HexError> error;
 };
@@ -31,7 +31,8 @@ struct HexReadResult {
 HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory);
 
 // Data records of at most 16 bytes for each run of given bytes, in ascending order, then the
-// end-of-file record; upper-case digits, LF line ends, as the AVR tools write them.
+// end-of-file record; upper-case digits, LF line ends, as the AVR tools write them. Both memories
+// lie below 64 KiB, so no extended address record is needed.
 std::string write_intel_hex(const ByteImage& image);
 
 }  // namespace lptprog::conv

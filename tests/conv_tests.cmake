@@ -1,0 +1,4 @@
+# lptprog-conv: the Intel HEX reader and writer and the comparison in-process, the program's own
+# runs, and the round trips with the AVR toolchains and the bench.
+lptprog_add_unit_test(conv_tests conv_intel_hex_test.cpp conv_compare_test.cpp)
+target_link_libraries(conv_tests PRIVATE lptprog_conv)
