@@ -22,6 +22,16 @@ bool failed(std::string& error, const char* call, int result)
     return false;
 }
 
+// Tries to become each ID that was lent once more; true when any attempt succeeds.
+template <typename TakeBack>
+bool any_taken_back(unsigned own, unsigned effective, unsigned saved, TakeBack take_back)
+{
+    bool taken = false;
+    if (effective != own) taken |= take_back(effective) == 0;
+    if (saved != own && saved != effective) taken |= take_back(saved) == 0;
+    return taken;
+}
+
 bool capability_call(long call, __user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3])
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -103,14 +113,13 @@ bool open_ports_and_drop_privileges(Credentials& credentials, LinuxPort& port, s
     const bool ids_are_user = now.real_uid == user && now.effective_uid == user &&
                               now.saved_uid == user && now.real_gid == group &&
                               now.effective_gid == group && now.saved_gid == group;
-    bool regained = false;
-    for (const uid_t lent : {start.effective_uid, start.saved_uid}) {
-        if (lent != user) regained |= credentials.set_uids(UNCHANGED_UID, lent, UNCHANGED_UID) == 0;
-    }
-    for (const gid_t lent : {start.effective_gid, start.saved_gid}) {
-        if (lent != group)
-            regained |= credentials.set_gids(UNCHANGED_GID, lent, UNCHANGED_GID) == 0;
-    }
+    const bool regained =
+        any_taken_back(
+            user, start.effective_uid, start.saved_uid,
+            [&](unsigned id) { return credentials.set_uids(UNCHANGED_UID, id, UNCHANGED_UID); }) ||
+        any_taken_back(group, start.effective_gid, start.saved_gid, [&](unsigned id) {
+            return credentials.set_gids(UNCHANGED_GID, id, UNCHANGED_GID);
+        });
     if (!ids_are_user || regained || credentials.has_capabilities()) {
         error = "cannot give up privileges: they can still be taken back";
         return false;

@@ -1,6 +1,7 @@
 #include "tests/run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,10 +45,14 @@ TempDir::~TempDir()
 RunResult run_program(const std::string& executable, const std::vector<std::string>& args,
                       const std::string& input,
                       const std::vector<std::pair<std::string, std::string>>& env,
-                      const std::string& work_dir)
+                      const std::string& work_dir, const Interrupt& interrupt)
 {
     TempDir io;
     write_file(io.file("in"), input);
+    int input_pipe[2] = {-1, -1};
+    if (interrupt.signal != 0 && pipe2(input_pipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
 
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -65,7 +70,8 @@ RunResult run_program(const std::string& executable, const std::vector<std::stri
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        const int in = open(io.file("in").c_str(), O_RDONLY);
+        const int in =
+            interrupt.signal != 0 ? input_pipe[0] : open(io.file("in").c_str(), O_RDONLY);
         const int out = open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
@@ -77,12 +83,37 @@ RunResult run_program(const std::string& executable, const std::vector<std::stri
         _exit(127);
     }
     int wait_status = 0;
-    if (waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid failed");
+    if (interrupt.signal != 0) {
+        close(input_pipe[0]);
+        const bool written =
+            write(input_pipe[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+        // Input stays open until the child has ended or 20 s have passed, so that a child that
+        // does not end on the signal is seen, not ended by end of input at once.
+        bool signalled = false;
+        pid_t ended = 0;
+        for (int wait = 0; written && wait < 2000 && ended == 0; ++wait) {
+            const std::string out = read_file(io.file("out"));
+            if (!signalled && out.size() >= interrupt.prompt.size() &&
+                out.compare(out.size() - interrupt.prompt.size(), std::string::npos,
+                            interrupt.prompt) == 0) {
+                signalled = kill(child, interrupt.signal) == 0;
+            }
+            usleep(10000);
+            ended = waitpid(child, &wait_status, WNOHANG);
+        }
+        close(input_pipe[1]);
+        if (ended == 0 && waitpid(child, &wait_status, 0) != child) {
+            throw std::runtime_error("waitpid failed");
+        }
+    } else if (waitpid(child, &wait_status, 0) != child) {
+        throw std::runtime_error("waitpid failed");
+    }
 
     RunResult result;
     result.out = read_file(io.file("out"));
     result.err = read_file(io.file("err"));
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     return result;
 }
 

@@ -13,6 +13,15 @@ struct RunResult {
     std::string err;
     // The exit status, or 128 + the signal number when a signal ended the child.
     int status = -1;
+    // The signal that ended the child, 0 when it exited.
+    int signal = 0;
+};
+
+// Sends `signal` to the child as soon as its standard output ends with `prompt`; until then its
+// standard input stays open after the given input, so the child waits there as at a terminal.
+struct Interrupt {
+    std::string prompt;
+    int signal = 0;
 };
 
 // The child sees the parent's environment without any LPTPROG_SIM_* variable, plus `env`.
@@ -20,7 +29,7 @@ struct RunResult {
 RunResult run_program(const std::string& executable, const std::vector<std::string>& args,
                       const std::string& input = "",
                       const std::vector<std::pair<std::string, std::string>>& env = {},
-                      const std::string& work_dir = "");
+                      const std::string& work_dir = "", const Interrupt& interrupt = {});
 
 // A fresh, empty directory for one test's files, removed with everything in it at destruction.
 class TempDir {

@@ -22,7 +22,11 @@ int next_char(std::FILE* in)
     for (;;) {
         stop_if_signalled();
         const int c = std::getc(in);
-        if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
+        if (c != EOF) return c;
+        const bool interrupted = std::ferror(in) && errno == EINTR;
+        // End of input and a stop signal often come together: a hang-up brings both.
+        stop_if_signalled();
+        if (!interrupted) return c;
         std::clearerr(in);
     }
 }

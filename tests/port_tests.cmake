@@ -1,0 +1,3 @@
+lptprog_add_unit_test(port_tests linux_port_test.cpp privileges_test.cpp stop_signals_test.cpp)
+target_link_libraries(port_tests PRIVATE lptprog_port_linux GTest::gmock)
+lptprog_add_program_test(port_program_tests main_hw_test.cpp stop_signals_run_test.cpp)
