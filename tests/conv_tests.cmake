@@ -2,3 +2,4 @@
 # runs, and the round trips with the AVR toolchains and the bench.
 lptprog_add_unit_test(conv_tests conv_intel_hex_test.cpp conv_compare_test.cpp)
 target_link_libraries(conv_tests PRIVATE lptprog_conv)
+lptprog_add_program_test(conv_e2e_test conv_e2e_test.cpp)

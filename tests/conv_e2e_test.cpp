@@ -1,0 +1,276 @@
+// Runs of lptprog-conv: the usage, both directions for both memories with the exact files
+// written, every way a run refuses or fails without touching its output, and --compare's answers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/case_name.h"
+#include "tests/run_program.h"
+
+namespace lptprog {
+namespace {
+
+using test::RunResult;
+using test::TempDir;
+
+const std::string USAGE =
+    "Usage: lptprog-conv [-e] IN OUT\n"
+    "       lptprog-conv [-e] --compare A B\n"
+    "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
+    "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
+    "--compare: status 0 when A and B, in any of these formats, hold the same\n"
+    "image, 1 when they differ.\n";
+
+// Words 0 and 1 whole, word 4 by its low byte only: avr-objcopy ends a section of odd length
+// this way.
+const std::string GAPPED_HEX = ":040000000CC0FFCF62\n:01000800AA4D\n:00000001FF\n";
+const std::string GAPPED_ROM =
+    "000000:c00c\r\n000001:cfff\r\n000002:ffff\r\n000003:ffff\r\n000004:ffaa\r\n";
+
+class ConvRun : public ::testing::Test {
+protected:
+    RunResult run(const std::vector<std::string>& args)
+    {
+        return test::run_program(LPTPROG_CONV_EXE, args, "", {}, dir.path());
+    }
+    void write(const std::string& name, const std::string& contents)
+    {
+        test::write_file(dir.file(name), contents);
+    }
+    std::string read(const std::string& name) { return test::read_file(dir.file(name)); }
+    bool exists(const std::string& name) { return std::filesystem::exists(dir.file(name)); }
+
+    TempDir dir;
+};
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const UsageCase usage_cases[] = {
+    {"no_argument", {}},
+    {"one_file", {"in.hex"}},
+    {"three_files", {"in.hex", "out.rom", "more.rom"}},
+    {"unknown_option", {"-x", "in.hex", "out.rom"}},
+    {"option_twice", {"-e", "-e", "in.hex", "out.eep"}},
+    {"option_after_a_file", {"in.hex", "-e", "out.eep"}},
+    {"compare_with_one_file", {"--compare", "a.hex"}},
+};
+
+class ConvUsage : public ConvRun, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ConvUsage, prints_the_usage_with_status_2)
+{
+    write("in.hex", GAPPED_HEX);
+    const RunResult result = run(GetParam().args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, USAGE);
+    EXPECT_EQ(result.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvUsage, ::testing::ValuesIn(usage_cases), test::CaseName());
+
+TEST_F(ConvRun, hex_becomes_a_rom_file_with_erased_gaps)
+{
+    write("in.hex", GAPPED_HEX);
+    const RunResult result = run({"in.hex", "out.rom"});
+    EXPECT_EQ(result.out, "Program memory file out.rom written (0-4)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.rom"), GAPPED_ROM);
+}
+
+TEST_F(ConvRun, rom_file_becomes_hex)
+{
+    // As srec_cat writes it: upper case, LF line ends.
+    write("in.rom",
+          "000000:C00C\n000001:CFFF\n000002:0000\n000003:1234\n"
+          "000004:5678\n000005:9ABC\n000006:DEF0\n000007:0102\n000008:0304\n");
+    const RunResult result = run({"in.rom", "out.hex"});
+    EXPECT_EQ(result.out, "Intel HEX file out.hex written (18 data bytes)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.hex"),
+              ":100000000CC0FFCF000034127856BC9AF0DE02011B\n"
+              ":020010000403E7\n"
+              ":00000001FF\n");
+}
+
+TEST_F(ConvRun, hex_becomes_an_eep_file_and_back)
+{
+    write("in.hex", ":07000000EFBE01020304053D\n:0101FF005AA5\n:00000001FF\n");
+    RunResult result = run({"-e", "in.hex", "out.eep"});
+    EXPECT_EQ(result.out, "EEPROM file out.eep written (0-511)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    std::string eep =
+        "0000:ef\r\n0001:be\r\n0002:01\r\n0003:02\r\n0004:03\r\n0005:04\r\n0006:05\r\n";
+    for (int address = 7; address < 0x1FF; ++address) {
+        char line[16];
+        std::snprintf(line, sizeof line, "%04x:ff\r\n", address);
+        eep += line;
+    }
+    eep += "01ff:5a\r\n";
+    EXPECT_EQ(read("out.eep"), eep);
+
+    result = run({"-e", "out.eep", "back.hex"});
+    EXPECT_EQ(result.out, "Intel HEX file back.hex written (512 data bytes)\n");
+    EXPECT_EQ(result.status, 0);
+    const std::string back = read("back.hex");
+    EXPECT_EQ(back.substr(0, 44), ":10000000EFBE0102030405FFFFFFFFFFFFFFFFFF3D\n");
+    EXPECT_EQ(back.substr(back.size() - 56),
+              ":1001F000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF5AB4\n:00000001FF\n");
+}
+
+TEST_F(ConvRun, hex_without_data_becomes_an_empty_file)
+{
+    write("in.hex", ":00000001FF\n");
+    const RunResult result = run({"-e", "in.hex", "out.eep"});
+    EXPECT_EQ(result.out, "EEPROM file out.eep written (-1--1)\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.eep"), "");
+}
+
+TEST_F(ConvRun, empty_rom_file_becomes_hex_with_only_its_end)
+{
+    write("in.rom", "");
+    const RunResult result = run({"in.rom", "out.hex"});
+    EXPECT_EQ(result.out, "Intel HEX file out.hex written (0 data bytes)\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.hex"), ":00000001FF\n");
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* input_name;
+    std::string input;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const RefusedCase refused_cases[] = {
+    {"bad_checksum",
+     {"in.hex", "out.rom"},
+     "in.hex",
+     ":020000001234B8\n:0400000001020304F3\n:00000001FF\n",
+     "",
+     "lptprog-conv: in.hex line 2: bad checksum: 0xf3, the record needs 0xf2\n"},
+    {"eeprom_beyond_the_device",
+     {"-e", "in.hex", "out.rom"},
+     "in.hex",
+     ":02000004008179\n:01000000AA55\n:00000001FF\n",
+     "",
+     "lptprog-conv: in.hex line 2: data beyond the device: address 0x810000, EEPROM holds 512 "
+     "bytes\n"},
+    {"hex_cut_short",
+     {"in.hex", "out.rom"},
+     "in.hex",
+     ":020000001234B8\n",
+     "",
+     "lptprog-conv: in.hex line 2: no end-of-file record\n"},
+    // The programmer's own report of a bad ROM line, on standard output as lptprog prints it.
+    {"bad_rom_line",
+     {"in.rom", "out.hex"},
+     "in.rom",
+     "000000:c00c\r\n0000:12\r\n",
+     "Bad data at in.rom line 2\n   Bad input : 0000:12\n   Bad len   : 7 (expected 11)\n",
+     ""},
+    {"eep_value_beyond_a_byte",
+     {"-e", "in.eep", "out.hex"},
+     "in.eep",
+     "0000:12\r\n001:123\r\n",
+     "",
+     "lptprog-conv: in.eep: the value 0x123 at address 0x0001 is more than a byte\n"},
+    {"missing_input",
+     {"nothing.hex", "out.rom"},
+     "in.hex",
+     "",
+     "",
+     "lptprog-conv: nothing.hex: No such file or directory\n"},
+    {"hex_into_a_missing_folder",
+     {"in.rom", "no/out.hex"},
+     "in.rom",
+     "000000:c00c\r\n",
+     "",
+     "lptprog-conv: no/out.hex: No such file or directory\n"},
+    // The programmer's own report of a file it cannot create.
+    {"rom_into_a_missing_folder",
+     {"in.hex", "no/out.rom"},
+     "in.hex",
+     GAPPED_HEX,
+     "",
+     "Cannot open output file no/out.rom!\nno/out.rom: No such file or directory\n"},
+};
+
+class ConvRefused : public ConvRun, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ConvRefused, reports_with_status_1_and_leaves_the_output_alone)
+{
+    const RefusedCase& c = GetParam();
+    write(c.input_name, c.input);
+    write("out.rom", "old\n");
+    const RunResult result = run(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read("out.rom"), "old\n");
+    EXPECT_FALSE(exists("out.hex"));
+    EXPECT_FALSE(exists("out.eep"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvRefused, ::testing::ValuesIn(refused_cases), test::CaseName());
+
+TEST_F(ConvRun, compare_answers_0_for_the_same_image_in_two_formats)
+{
+    write("a.hex", GAPPED_HEX);
+    // As -sp saves it, without the trailing erased words; word 4's erased high byte is given.
+    write("b.rom", "000000:c00c\r\n000001:cfff\r\n000002:ffff\r\n000003:ffff\r\n000004:ffaa\r\n");
+    const RunResult result = run({"--compare", "a.hex", "b.rom"});
+    EXPECT_EQ(result.out, "a.hex and b.rom hold the same program memory\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ConvRun, compare_answers_1_with_the_differences)
+{
+    write("a.eep", "0000:6c\r\n0001:70\r\n");
+    write("b.hex", ":020000006C7121\n:0101FF005AA5\n:00000001FF\n");
+    const RunResult result = run({"--compare", "-e", "a.eep", "b.hex"});
+    EXPECT_EQ(result.out,
+              "a.eep and b.hex differ in EEPROM:\n"
+              "  0001: 70 71\n"
+              "  01ff: ff 5a\n"
+              "2 bytes differ\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(ConvRun, compare_answers_2_when_a_file_is_refused)
+{
+    write("a.hex", GAPPED_HEX);
+    write("b.hex", ":020000001234B9\n:00000001FF\n");
+    const RunResult result = run({"--compare", "a.hex", "b.hex"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "lptprog-conv: b.hex line 1: bad checksum: 0xb9, the record needs 0xb8\n");
+    EXPECT_EQ(result.status, 2);
+}
+
+}  // namespace
+}  // namespace lptprog
