@@ -1,3 +1,9 @@
 lptprog_add_unit_test(port_tests linux_port_test.cpp privileges_test.cpp stop_signals_test.cpp)
 target_link_libraries(port_tests PRIVATE lptprog_port_linux GTest::gmock)
 lptprog_add_program_test(port_program_tests main_hw_test.cpp stop_signals_run_test.cpp)
+
+# The man page renders without a single warning (man-db and groff).
+add_test(NAME man_page_renders_without_warnings
+         COMMAND sh -c "MANWIDTH=80 man --warnings -l \"$0\" 2>&1 >/dev/null"
+                 ${PROJECT_SOURCE_DIR}/man/lptprog.1)
+set_tests_properties(man_page_renders_without_warnings PROPERTIES FAIL_REGULAR_EXPRESSION ".")
