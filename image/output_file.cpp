@@ -15,16 +15,21 @@ constexpr int MAX_LINK_HOPS = 40;
 constexpr std::size_t LINK_TEXT_SIZE = 4096;
 
 // Follows symbolic links from name to the file they lead to, which need not exist yet, so that
-// the temporary file is put beside that file and the link itself stays.
-std::string resolve_links(const char* name)
+// the temporary file is put beside that file and the link itself stays. False when a link on the
+// way is one of the kernel's links to an open file (/dev/stdout leads to /proc/self/fd/1): its
+// target is a stream that is already open, not a name to replace.
+bool resolve_links(const char* name, std::string& path)
 {
-    std::string path = name;
+    struct stat proc {};
+    const bool have_proc = ::stat("/proc", &proc) == 0;
+    path = name;
     for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        if (have_proc && info.st_dev == proc.st_dev) return false;
         std::string link(LINK_TEXT_SIZE, '\0');
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<std::size_t>(length) == link.size()) return path;
+        if (length < 0 || static_cast<std::size_t>(length) == link.size()) return true;
         link.resize(static_cast<std::size_t>(length));
         if (link[0] == '/') {
             path = link;
@@ -34,7 +39,7 @@ std::string resolve_links(const char* name)
             path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
         }
     }
-    return path;
+    return true;
 }
 
 // What a file created by fopen would get: read and write for all, less the umask.
@@ -49,15 +54,17 @@ unsigned new_file_mode()
 
 bool OutputFile::open(const char* name)
 {
-    // The system follows the links here, including those of /proc such as /dev/stdout.
+    std::string target;
     struct stat info {};
     if (::stat(name, &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return open_direct(name);
-        return open_temporary(resolve_links(name), info.st_mode & 07777);
+        if (S_ISREG(info.st_mode) && resolve_links(name, target)) {
+            return open_temporary(target, info.st_mode & 07777);
+        }
+        return open_direct(name);
     }
-    // Let fopen find the reason why a name that exists cannot be reached.
-    if (errno != ENOENT) return open_direct(name);
-    return open_temporary(resolve_links(name), new_file_mode());
+    // Let fopen find out why a name that may exist cannot be reached.
+    if (errno != ENOENT || !resolve_links(name, target)) return open_direct(name);
+    return open_temporary(target, new_file_mode());
 }
 
 bool OutputFile::open_direct(const char* name)
