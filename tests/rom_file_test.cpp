@@ -1,15 +1,9 @@
 #include "image/rom_file.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +15,7 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "tests/case_name.h"
+#include "tests/file_faults.h"
 #include "tests/program_state.h"
 #include "tests/run_program.h"
 #include "ui/console.h"
@@ -402,28 +397,9 @@ TEST_F(RomFile, unknown_kind_writes_no_file)
     EXPECT_TRUE(directory_entries(dir.path()).empty());
 }
 
-// A directory in which this process cannot create a file, and the error that creating one gives.
-// Permissions do not stop the superuser; sysfs refuses new files to everyone.
-std::pair<std::string, int> unwritable_directory(const test::TempDir& dir)
-{
-    std::string path = dir.file("locked");
-    std::filesystem::create_directory(path);
-    std::filesystem::permissions(
-        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(path.c_str(), W_OK) == 0) path = "/sys";
-    const std::string probe = path + "/probe";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return {path, 0};
-    }
-    return {path, errno};
-}
-
 TEST_F(RomFile, file_that_cannot_be_created_is_reported)
 {
-    const auto [locked, error] = unwritable_directory(dir);
+    const auto [locked, error] = test::unwritable_directory(dir.path());
     if (error == 0) GTEST_SKIP() << "no directory here refuses new files";
     const std::string name = locked + "/out.rom";
     const Output output =
@@ -443,31 +419,6 @@ TEST_F(RomFile, full_device_is_reported_and_not_written)
               "Cannot write output file /dev/full!\n" + system_report("/dev/full", ENOSPC));
 }
 
-// While it lives, this process cannot write files beyond `bytes`, and a write that tries fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        // Without this, the write beyond the limit would end the process.
-        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, saved_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*saved_handler_)(int) = nullptr;
-};
-
 TEST_F(RomFile, failed_save_leaves_the_old_file_whole_and_no_temporary_file)
 {
     const std::string name = dir.file("old.rom");
@@ -477,7 +428,7 @@ TEST_F(RomFile, failed_save_leaves_the_old_file_whole_and_no_temporary_file)
     Output output;
     {
         // 4096 lines of 13 bytes do not fit into 4 KiB.
-        const FileSizeLimit limit(4096);
+        const test::FileSizeLimit limit(4096);
         output = captured(
             [&] { return write_data_file(FILE_PROGRAM, name.c_str(), mem_image, 0, 4095); });
     }
