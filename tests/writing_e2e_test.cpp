@@ -397,5 +397,44 @@ const Program programs[] = {{"lptprog_sim", SIM}, {"lptprog_ee_sim", EE_SIM}};
 
 INSTANTIATE_TEST_SUITE_P(Programs, RoundTrip, ::testing::ValuesIn(programs), test::CaseName());
 
+TEST_F(ChipDirectory, demo_programs_the_example_and_saves_it_back)
+{
+    const std::string examples = std::string(LPTPROG_SOURCE_DIR) + "/examples";
+    const test::RunResult result =
+        test::run_program("/bin/bash", {examples + "/demo.sh", SIM, examples, dir.file("demo")});
+
+    EXPECT_EQ(result.out,
+              "\n== Erase the chip\n$ lptprog-sim -ce\n" + FOUND +
+                  "Sending the chip ERASE command\n"
+                  "\n== Device codes: 1e 93 01 is the AT90S8515 (4096 words of flash, 512 bytes of "
+                  "EEPROM)\n$ lptprog-sim -dd\n" +
+                  FOUND +
+                  "Device codes: 1e 93 01\n"
+                  "\n== Program SOS.ROM into program memory and SOS.EEP into the EEPROM\n"
+                  "$ lptprog-sim -lp SOS.ROM -le SOS.EEP\n" +
+                  FOUND +
+                  "writing Flash memory (0-21)\n.\n"
+                  "writing EEPROM memory (0-18)\n.\n"
+                  "\n== List the start of both memories\n$ lptprog-sim -dp 0 23 -de 0 31\n" +
+                  FOUND +
+                  "\n"
+                  "0000 : e001 bb07 e011 27ee 27ff bbff bbee 9ae0\n"
+                  "0008 : b32d 2322 f3c1 9631 b308 2701 bb08 e180\n"
+                  "0010 : e297 9701 f7f1 952a f7d1 cfef ffff ffff\n"
+                  "\n"
+                  "000 : 14 14 14 14 14 3c 3c 14 3c 14 3c 3c 14 14 14 14\n"
+                  "010 : 14 8c 00 ff ff ff ff ff ff ff ff ff ff ff ff ff\n"
+                  "\n== Save both memories back\n$ lptprog-sim -sp saved.rom -se saved.eep\n" +
+                  FOUND +
+                  "Program memory file saved.rom written (0-21)\n"
+                  "EEPROM file saved.eep written (0-511)\n"
+                  "\n== Compare what was saved with what was programmed\n"
+                  "saved.rom and SOS.ROM are the same (-sp saves up to the last programmed word)\n"
+                  "saved.eep begins with SOS.EEP\n"
+                  "and the rest of saved.eep is erased EEPROM (ff)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
 }  // namespace
 }  // namespace lptprog
