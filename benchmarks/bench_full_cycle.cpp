@@ -1,0 +1,118 @@
+// A full program-memory cycle on the bench, in-process and at the default delay factor: erase,
+// burn 4096 words, read them back and save them to a ROM file. Reports the simulated time of the
+// burn against the chip's own write time for 8192 bytes (8192 x 4 ms, the floor no programmer
+// can beat), and the host's wall time per simulated port access over the whole cycle.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "device/read_out.h"
+#include "image/burn.h"
+#include "image/memory_image.h"
+#include "image/memory_kind.h"
+#include "image/rom_file.h"
+#include "link/cable.h"
+#include "link/exchange.h"
+#include "link/programming_mode.h"
+#include "port/port.h"
+#include "sim/bench.h"
+#include "ui/console.h"
+
+namespace {
+
+using namespace lptprog;
+
+constexpr double SECONDS_PER_ACCESS = 1e-6;
+constexpr double WRITE_CYCLE_SECONDS = 4e-3;
+constexpr double PROGRAM_BYTES = 2.0 * MEM_IMAGE_WORDS;
+
+// Keeps the cycle's progress dots and reports off the benchmark's own output.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0) return;
+        saved_ = ::dup(STDOUT_FILENO);
+        if (saved_ >= 0 && ::dup2(null, STDOUT_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+void full_program_memory_cycle(benchmark::State& state)
+{
+    sim::Bench bench(sim::BenchConfig{});
+    install_port(bench);
+    reset_cable_state();
+    reset_exchange_state();
+    reset_programming_mode_state();
+    reset_console_state();
+    clear_mem_image();
+    port_base = lpt_table[1];
+    const std::string rom = (std::filesystem::temp_directory_path() /
+                             ("lptprog-bench-" + std::to_string(::getpid()) + ".rom"))
+                                .string();
+
+    std::uint64_t burn_accesses = 0;
+    std::uint64_t cycle_accesses = 0;
+    for (auto _ : state) {
+        const QuietStdout quiet;
+        const std::uint64_t cycle_start = bench.now();
+        enable_programming();
+        chip_erase();
+        // A program's words: every byte value comes up, 0xFF and 0x7F (waited out) included.
+        for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+            mem_image[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
+        }
+        mem_start = 0;
+        mem_end = PROGRAM_LAST_ADDRESS;
+        const std::uint64_t burn_start = bench.now();
+        if (!burn_memory(FILE_PROGRAM)) state.SkipWithError("the burn failed");
+        burn_accesses += bench.now() - burn_start;
+        read_program_memory(0, PROGRAM_LAST_ADDRESS);
+        if (!write_data_file(FILE_PROGRAM, rom.c_str(), mem_image, mem_start, mem_end)) {
+            state.SkipWithError("the save failed");
+        }
+        cycle_accesses += bench.now() - cycle_start;
+    }
+    std::filesystem::remove(rom);
+
+    const double burn_seconds =
+        static_cast<double>(burn_accesses) * SECONDS_PER_ACCESS / state.iterations();
+    const double floor_seconds = PROGRAM_BYTES * WRITE_CYCLE_SECONDS;
+    state.counters["sim_burn_s"] = burn_seconds;
+    state.counters["chip_floor_s"] = floor_seconds;
+    state.counters["burn_over_floor"] = burn_seconds / floor_seconds;
+    state.counters["accesses"] =
+        benchmark::Counter(static_cast<double>(cycle_accesses), benchmark::Counter::kAvgIterations);
+    // Seconds of wall time per access: shown with its unit prefix, e.g. 5.2n.
+    state.counters["s_per_access"] =
+        benchmark::Counter(static_cast<double>(cycle_accesses),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(full_program_memory_cycle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
