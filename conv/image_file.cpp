@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "conv/intel_hex.h"
 #include "image/memory_image.h"

@@ -79,21 +79,22 @@ bool parse_record(std::string_view line, Record& record, std::string& reason)
         reason = "malformed record: it does not start with ':'";
         return false;
     }
+    for (std::size_t column = 1; column < line.size(); ++column) {
+        if (hex_digit(line[column]) < 0) {
+            // Columns are counted from 1, the colon's.
+            reason = message("malformed record: column %zu is not a hex digit", column + 1);
+            return false;
+        }
+    }
+    // The colon and two digits per byte.
+    if (line.size() % 2 == 0) {
+        reason = "malformed record: an odd number of hex digits";
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     for (std::size_t column = 1; column < line.size(); column += 2) {
-        const int high = hex_digit(line[column]);
-        const int low = column + 1 < line.size() ? hex_digit(line[column + 1]) : 0;
-        if (high < 0 || low < 0) {
-            // Columns are counted from 1, the colon's.
-            reason = message("malformed record: column %zu is not a hex digit",
-                             high < 0 ? column + 1 : column + 2);
-            return false;
-        }
-        if (column + 1 == line.size()) {
-            reason = "malformed record: an odd number of hex digits";
-            return false;
-        }
-        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+        bytes.push_back(
+            static_cast<std::uint8_t>(hex_digit(line[column]) << 4 | hex_digit(line[column + 1])));
     }
     if (bytes.size() < RECORD_FRAME_BYTES) {
         reason = "malformed record: too short";
@@ -125,6 +126,32 @@ bool parse_record(std::string_view line, Record& record, std::string& reason)
     record.offset = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
     record.data.assign(bytes.begin() + 4, bytes.end() - 1);
     return true;
+}
+
+// Stores the record's bytes from base + its offset on, up to the first that lies beyond the
+// memory or that an earlier record gave another value, and sets the reason then. There is no
+// wrap within a segment: such a record is refused as beyond the device rather than placed at
+// low addresses.
+void place_data(const Record& record, std::uint64_t base, const DeviceMemory& memory,
+                ByteImage& image, std::string& reason)
+{
+    for (std::size_t i = 0; i < record.data.size(); ++i) {
+        const std::uint64_t address = base + record.offset + i;
+        const std::uint8_t value = record.data[i];
+        if (address >= memory.bytes()) {
+            reason = message("data beyond the device: address 0x%04llx, %s holds %zu bytes",
+                             static_cast<unsigned long long>(address), memory.name, memory.bytes());
+            return;
+        }
+        std::optional<std::uint8_t>& byte = image[address];
+        if (byte && *byte != value) {
+            reason =
+                message("two records give address 0x%04llx different values: 0x%02x, then 0x%02x",
+                        static_cast<unsigned long long>(address), *byte, value);
+            return;
+        }
+        byte = value;
+    }
 }
 
 void append_hex_byte(std::string& text, std::uint8_t byte)
@@ -171,25 +198,7 @@ HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory)
         } else if (parse_record(line, record, reason)) {
             switch (record.type) {
                 case DATA_RECORD:
-                    for (std::size_t i = 0; i < record.data.size() && reason.empty(); ++i) {
-                        // No wrap within the segment: such a record is refused as beyond the
-                        // device rather than placed at low addresses.
-                        const std::uint64_t address = base + record.offset + i;
-                        const std::uint8_t value = record.data[i];
-                        if (address >= memory.bytes()) {
-                            reason = message(
-                                "data beyond the device: address 0x%04llx, %s holds %zu bytes",
-                                static_cast<unsigned long long>(address), memory.name,
-                                memory.bytes());
-                        } else if (auto& byte = result.image[address]; byte && *byte != value) {
-                            reason = message(
-                                "two records give address 0x%04llx different values: 0x%02x, "
-                                "then 0x%02x",
-                                static_cast<unsigned long long>(address), *byte, value);
-                        } else {
-                            byte = value;
-                        }
-                    }
+                    place_data(record, base, memory, result.image, reason);
                     break;
                 case END_OF_FILE_RECORD:
                     ended = true;
