@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/conv_byte_images.h"
 
 namespace lptprog::conv {
 namespace {
 
-using Bytes = std::vector<std::pair<std::size_t, std::uint8_t>>;
-
-ByteImage image_of(const DeviceMemory& memory, const Bytes& bytes)
-{
-    ByteImage image = empty_image(memory);
-    for (const auto& [address, value] : bytes) image[address] = value;
-    return image;
-}
+using test::Bytes;
+using test::image_of;
 
 Bytes counting_bytes(std::size_t count)
 {
@@ -32,6 +27,20 @@ Bytes counting_bytes(std::size_t count)
     }
     return bytes;
 }
+
+// The report's lines for the first ten words of counting_bytes against an empty image.
+const std::string COUNTING_WORDS_DIFFER =
+    "a.hex and b.rom differ in program memory:\n"
+    "  000000: 0100 ffff\n"
+    "  000001: 0302 ffff\n"
+    "  000002: 0504 ffff\n"
+    "  000003: 0706 ffff\n"
+    "  000004: 0908 ffff\n"
+    "  000005: 0b0a ffff\n"
+    "  000006: 0d0c ffff\n"
+    "  000007: 0f0e ffff\n"
+    "  000008: 1110 ffff\n"
+    "  000009: 1312 ffff\n";
 
 struct CompareCase {
     const char* name;
@@ -88,34 +97,12 @@ const CompareCase compare_cases[] = {
      &PROGRAM_MEMORY,
      counting_bytes(20),
      {},
-     "a.hex and b.rom differ in program memory:\n"
-     "  000000: 0100 ffff\n"
-     "  000001: 0302 ffff\n"
-     "  000002: 0504 ffff\n"
-     "  000003: 0706 ffff\n"
-     "  000004: 0908 ffff\n"
-     "  000005: 0b0a ffff\n"
-     "  000006: 0d0c ffff\n"
-     "  000007: 0f0e ffff\n"
-     "  000008: 1110 ffff\n"
-     "  000009: 1312 ffff\n"
-     "10 words differ\n"},
+     COUNTING_WORDS_DIFFER + "10 words differ\n"},
     {"more_than_ten_are_counted",
      &PROGRAM_MEMORY,
      counting_bytes(24),
      {},
-     "a.hex and b.rom differ in program memory:\n"
-     "  000000: 0100 ffff\n"
-     "  000001: 0302 ffff\n"
-     "  000002: 0504 ffff\n"
-     "  000003: 0706 ffff\n"
-     "  000004: 0908 ffff\n"
-     "  000005: 0b0a ffff\n"
-     "  000006: 0d0c ffff\n"
-     "  000007: 0f0e ffff\n"
-     "  000008: 1110 ffff\n"
-     "  000009: 1312 ffff\n"
-     "12 words differ\n"},
+     COUNTING_WORDS_DIFFER + "12 words differ\n"},
     {"eeprom_same",
      &EEPROM_MEMORY,
      {{0, 0x6C}, {1, 0xFF}},

@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/conv_byte_images.h"
 
 namespace lptprog::conv {
 namespace {
 
-using Bytes = std::vector<std::pair<std::size_t, std::uint8_t>>;
-
-ByteImage image_of(const DeviceMemory& memory, const Bytes& bytes)
-{
-    ByteImage image = empty_image(memory);
-    for (const auto& [address, value] : bytes) image[address] = value;
-    return image;
-}
+using test::Bytes;
+using test::image_of;
 
 struct ReadCase {
     const char* name;
