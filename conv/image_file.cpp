@@ -16,9 +16,10 @@ namespace lptprog::conv {
 
 namespace {
 
-// Far more than the Intel HEX text of either memory (about 23 KiB for the 8 KiB flash); a
-// larger input, such as a device file that never ends, is no image of this chip.
-constexpr std::size_t MAX_HEX_TEXT = 16u << 20;
+// Far more than the Intel HEX text of either memory (23 KiB for the whole flash in 16-byte
+// records, 104 KiB in one-byte records); a larger input, such as a device file that never ends,
+// is no image of this chip.
+constexpr std::size_t MAX_HEX_TEXT = 1u << 20;
 constexpr std::uint16_t EMPTY_RANGE = 0xFFFF;
 
 struct InputCloser {

@@ -236,6 +236,25 @@ TEST_P(ConvRefused, reports_with_status_1_and_leaves_the_output_alone)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvRefused, ::testing::ValuesIn(refused_cases), test::CaseName());
 
+TEST_F(ConvRun, input_that_cannot_be_an_image_is_refused)
+{
+    std::filesystem::create_directory(dir.file("folder.hex"));
+    RunResult result = run({"folder.hex", "out.rom"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "lptprog-conv: folder.hex: Is a directory\n");
+    EXPECT_EQ(result.status, 1);
+
+    // Far beyond any Intel HEX text of the chip: refused before it is all in memory.
+    write("huge.hex", ":" + std::string(1u << 20, '0'));
+    result = run({"huge.hex", "out.rom"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(
+        result.err,
+        "lptprog-conv: huge.hex: more than 1048576 bytes, too large for an Intel HEX file\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(exists("out.rom"));
+}
+
 TEST_F(ConvRun, compare_answers_0_for_the_same_image_in_two_formats)
 {
     write("a.hex", GAPPED_HEX);
