@@ -153,12 +153,13 @@ void LinuxPort::open_port(Lpt& lpt)
 
 void LinuxPort::claim(Lpt& lpt)
 {
-    lpt.claimed = true;
     // Exclusive, so that no printer driver writes to the port between our accesses.
     int result = host_.ioctl(lpt.fd, PPEXCL, nullptr);
     if (result == 0) result = host_.ioctl(lpt.fd, PPCLAIM, nullptr);
-    if (result == 0) return;
-    lpt.claimed = false;
+    if (result == 0) {
+        lpt.claimed = true;
+        return;
+    }
     host_.close(lpt.fd);
     lpt.fd = -1;
     give_up(lpt, device_error(lpt, result));
