@@ -14,6 +14,7 @@ char file_name[FILE_NAME_SIZE + 1];
 
 namespace {
 std::FILE* input_stream = nullptr;
+EndAction end_action = nullptr;
 
 // A read that a signal interrupted is not the end of input: a stop signal ends the program here,
 // and any other interruption reads on.
@@ -57,7 +58,14 @@ bool read_console_line(char* buf, std::size_t capacity)
 void end_program(int status)
 {
     mark_program_ending();
+    // A fuzz target leaves here by an exception; an action that returns ends the process as usual.
+    if (end_action != nullptr) end_action(status);
     std::exit(status);
+}
+
+void set_end_action(EndAction action)
+{
+    end_action = action;
 }
 
 void reset_console_state()

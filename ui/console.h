@@ -31,6 +31,12 @@ bool read_console_line(char* buf, std::size_t capacity);
 // Every end of the program goes through here, so the exit handler runs exactly once.
 [[noreturn]] void end_program(int status);
 
+// For the fuzz targets, which run paths that end the program many times in one process: called
+// by end_program, after the program is marked as ending, in place of leaving the process; it
+// leaves by throwing. nullptr, the start-up state, ends the process. reset_console_state keeps it.
+using EndAction = void (*)(int status);
+void set_end_action(EndAction action);
+
 // Back to the state at start-up (debug off, empty lines, standard input).
 void reset_console_state();
 
