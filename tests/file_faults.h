@@ -1,5 +1,6 @@
-// Places where saving a file fails for real: a directory that refuses new files, and a limit on
-// the size of the files this process and its children write.
+// Saving files in tests: places where a save fails for real (a directory that refuses new files, a
+// limit on the size of the files this process and its children write), and what a directory
+// holds afterwards.
 #pragma once
 
 #include <fcntl.h>
@@ -9,10 +10,21 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
 namespace lptprog::test {
+
+// The names in a directory, temporary files included.
+inline std::set<std::string> directory_entries(const std::string& path)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
 
 // A directory under parent in which this process cannot create a file, and the error that
 // creating one gives (0 when it can after all). Permissions do not stop the superuser; sysfs

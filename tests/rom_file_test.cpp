@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,15 +57,6 @@ std::string naming(std::string text, const std::string& name)
 std::string system_report(const std::string& name, int error)
 {
     return name + ": " + std::strerror(error) + "\n";
-}
-
-std::vector<std::string> directory_entries(const std::string& path)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
 }
 
 class RomFile : public ::testing::Test {
@@ -394,7 +386,7 @@ TEST_F(RomFile, unknown_kind_writes_no_file)
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Error! write_data_file: bad type (0x66)!\n");
-    EXPECT_TRUE(directory_entries(dir.path()).empty());
+    EXPECT_TRUE(test::directory_entries(dir.path()).empty());
 }
 
 TEST_F(RomFile, file_that_cannot_be_created_is_reported)
@@ -437,7 +429,7 @@ TEST_F(RomFile, failed_save_leaves_the_old_file_whole_and_no_temporary_file)
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot write output file " + name + "!\n" + system_report(name, EFBIG));
     EXPECT_EQ(test::read_file(name), old_contents);
-    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"old.rom"});
+    EXPECT_EQ(test::directory_entries(dir.path()), std::set<std::string>{"old.rom"});
 }
 
 TEST_F(RomFile, save_through_a_link_replaces_the_linked_file_and_keeps_its_mode)

@@ -17,57 +17,43 @@
 #include "sim/chip_file.h"
 #include "tests/case_name.h"
 #include "tests/file_faults.h"
+#include "tests/program_texts.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
 namespace {
 
+using test::FOUND;
+using test::MENU_ENTRY;
+using test::PROMPT;
 using Words = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
 const std::string SIM = LPTPROG_SIM_EXE;
 const std::string EE_SIM = LPTPROG_EE_SIM_EXE;
 
-const std::string FOUND = "Found LPT1 (I/O base 0x378)\n";
-const std::string MENU_ENTRY = "Placing chip into RESET\n" + FOUND +
-                               "\n"
-                               " CE - Chip Erase\n"
-                               " WL - Write Lock bits\n"
-                               " LP - Load Program memory from file\n"
-                               " LE - Load EEPROM memory from file\n"
-                               " SP - Save Program memory to file\n"
-                               " SE - Save EEPROM memory to file\n"
-                               " DP - Display Program memory\n"
-                               " DE - Display EEPROM memory\n"
-                               " DD - Display Device codes\n"
-                               " AP - Alter Program memory\n"
-                               " AE - Alter EEPROM memory\n"
-                               " Q  - Quit program\n"
-                               "\n";
-const std::string PROMPT = "Enter command: ";
 const std::string QUIT = PROMPT + "Reset is active\n";
 const std::string NO_FILE = ": No such file or directory\n";
 
-// ROM lines for the addresses first to last, all holding word.
-std::string rom_lines(unsigned first, unsigned last, unsigned word)
+// Lines of a ROM or EEP file for the addresses first to last, all holding value.
+std::string file_lines(const char* line_format, unsigned first, unsigned last, unsigned value)
 {
     std::string text;
     char line[16];
     for (unsigned a = first; a <= last; ++a) {
-        std::snprintf(line, sizeof line, "%06x:%04x\r\n", a, word);
+        std::snprintf(line, sizeof line, line_format, a, value);
         text += line;
     }
     return text;
 }
 
+std::string rom_lines(unsigned first, unsigned last, unsigned word)
+{
+    return file_lines("%06x:%04x\r\n", first, last, word);
+}
+
 std::string eep_lines(unsigned first, unsigned last, unsigned byte)
 {
-    std::string text;
-    char line[16];
-    for (unsigned a = first; a <= last; ++a) {
-        std::snprintf(line, sizeof line, "%04x:%02x\r\n", a, byte);
-        text += line;
-    }
-    return text;
+    return file_lines("%04x:%02x\r\n", first, last, byte);
 }
 
 Words same_words(unsigned first, unsigned last, std::uint16_t word)
@@ -234,15 +220,6 @@ void save_chip(const std::string& path, const sim::Chip& chip)
     ASSERT_TRUE(sim::save_chip_file(path, chip, error)) << error;
 }
 
-std::set<std::string> directory_entries(const std::string& path)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // A directory for the run's files, with the chip file in it.
 class ChipDirectory : public ::testing::Test {
 protected:
@@ -289,7 +266,7 @@ TEST_P(WritingRun, prints_ends_and_leaves_files_and_chip_as_expected)
         EXPECT_EQ(test::read_file(dir.file(file.name)), file.contents) << file.name;
         expected_entries.insert(file.name);
     }
-    EXPECT_EQ(directory_entries(dir.path()), expected_entries);
+    EXPECT_EQ(test::directory_entries(dir.path()), expected_entries);
     const sim::Chip expected = chip_with(c.before, c.written);
     EXPECT_EQ(first_difference(load_chip(dir.file("chip")), expected), "");
 }
@@ -328,7 +305,7 @@ TEST_F(WritingFault, failed_save_leaves_the_existing_file_intact)
     EXPECT_EQ(result.err, "Cannot write output file p.rom!\np.rom: File too large\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(test::read_file(dir.file("p.rom")), old_contents);
-    EXPECT_EQ(directory_entries(dir.path()), (std::set<std::string>{"chip", "p.rom"}));
+    EXPECT_EQ(test::directory_entries(dir.path()), (std::set<std::string>{"chip", "p.rom"}));
 }
 
 TEST_F(WritingFault, save_to_standard_output_is_written_directly)
