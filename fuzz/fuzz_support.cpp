@@ -1,0 +1,171 @@
+#include "fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "image/file_rows.h"
+#include "tests/program_state.h"
+#include "ui/console.h"
+#include "ui/startup.h"
+
+namespace lptprog::fuzz {
+namespace {
+
+// Thrown by BoundedBench when a run has used up its port accesses.
+struct BudgetSpent {};
+
+std::filesystem::path scratch_folder;
+
+void throw_program_ended(int status)
+{
+    throw ProgramEnded{status};
+}
+
+// tmpfs where there is one: the file rows sync every save, which a disk makes slow.
+std::filesystem::path scratch_parent()
+{
+    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') {
+        return tmpdir;
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) {
+        return "/dev/shm";
+    }
+    return std::filesystem::temp_directory_path();
+}
+
+void remove_scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder, ignored);
+}
+
+}  // namespace
+
+void start_fuzzing()
+{
+    set_end_action(throw_program_ended);
+    prog_name = "lptprog-sim";
+    std::string pattern = (scratch_parent() / "lptprog-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror(pattern.c_str());
+        std::abort();
+    }
+    scratch_folder = pattern;
+    std::atexit(remove_scratch_folder);
+}
+
+InScratchFolder::InScratchFolder() : home_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_folder, error)) {
+        std::filesystem::remove_all(entry.path(), error);
+    }
+    check(home_ >= 0 && ::chdir(scratch_folder.c_str()) == 0, "the scratch folder can be entered");
+}
+
+InScratchFolder::~InScratchFolder()
+{
+    check(::fchdir(home_) == 0 && ::close(home_) == 0, "the starting folder can be entered again");
+}
+
+void reset_program()
+{
+    test::reset_program_state();
+    file_option_failed = false;
+}
+
+std::optional<int> run_to_end(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const ProgramEnded& end) {
+        return end.status;
+    } catch (const BudgetSpent&) {
+    }
+    return std::nullopt;
+}
+
+std::uint8_t BoundedBench::read(std::uint16_t address)
+{
+    spend();
+    return bench_.read(address);
+}
+
+void BoundedBench::write(std::uint16_t address, std::uint8_t value)
+{
+    spend();
+    bench_.write(address, value);
+}
+
+void BoundedBench::spend()
+{
+    if (++accesses_ > BUDGET) throw BudgetSpent{};
+}
+
+sim::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry)
+{
+    sim::BenchConfig config;
+    switch (byte & 0x03) {
+        case 0:
+            config.cable_ports = {1};
+            break;
+        case 1:
+            // Moved to another port: the search goes past LPT0 and LPT1.
+            config.cable_ports = {2};
+            break;
+        case 2:
+            // Two cables, the target on the first one.
+            config.cable_ports = {0, 1};
+            break;
+        default:
+            config.cable_ports.clear();
+            break;
+    }
+    config.no_target = (byte & 0x04) != 0;
+    if (!may_fail_entry) {
+        if (config.cable_ports.empty()) config.cable_ports = {1};
+        config.no_target = false;
+    }
+    config.target_faults.sync_attempt = 1 + ((byte >> 3) & 0x07);
+    // Low addresses, where short files and ranges reach them.
+    if ((byte & 0x40) != 0) config.target_faults.stuck_flash.set(3);
+    if ((byte & 0x80) != 0) config.target_faults.stuck_eeprom.set(3);
+    return config;
+}
+
+std::vector<std::string> split_input(const std::uint8_t* data, std::size_t size, char separator,
+                                     std::size_t limit)
+{
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == separator && parts.size() < limit) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+std::string confined(std::string text)
+{
+    std::replace(text.begin(), text.end(), '/', '_');
+    return text;
+}
+
+void check(bool holds, const char* invariant)
+{
+    if (holds) return;
+    std::fprintf(stderr, "broken invariant: %s\n", invariant);
+    std::abort();
+}
+
+}  // namespace lptprog::fuzz

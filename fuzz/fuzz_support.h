@@ -1,0 +1,85 @@
+// What the fuzz targets share: program ends that leave by exception instead of ending the
+// process, a bench whose runs are bounded, a scratch folder for files, and input splitting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/port.h"
+#include "sim/bench.h"
+
+namespace lptprog::fuzz {
+
+// Where the program would have ended with `status`.
+struct ProgramEnded {
+    int status;
+};
+
+// For a target's LLVMFuzzerInitialize: ends of the program throw ProgramEnded from now on,
+// messages name the program as lptprog-sim does, and a fresh scratch folder is made (removed at
+// the process's normal end).
+void start_fuzzing();
+
+// While it lives, one run works in the scratch folder, emptied first, so that every file the run
+// names without a '/' lies there and each run finds the same folder. libFuzzer's own files stay
+// where it was started; give it an absolute -artifact_prefix, as a crash leaves it in here.
+class InScratchFolder {
+public:
+    InScratchFolder();
+    ~InScratchFolder();
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+
+private:
+    int home_;
+};
+
+// Every module back to its state at start-up, as the program finds it.
+void reset_program();
+
+// Runs `run` and returns the status of the end it reached, or nothing when it returned or ran
+// out of its port accesses.
+std::optional<int> run_to_end(const std::function<void()>& run);
+
+// The bench behind the port seam, with at most `budget` port accesses per run: a run that
+// needs more (a whole-memory burn at a large -x factor) is cut short by an exception, which
+// run_to_end takes as the run's end. Hangs that make no port access are left to libFuzzer's
+// time-out.
+class BoundedBench final : public Port {
+public:
+    static constexpr std::uint64_t BUDGET = 4'000'000;
+
+    explicit BoundedBench(const sim::BenchConfig& config) : bench_(config) {}
+    std::uint8_t read(std::uint16_t address) override;
+    void write(std::uint16_t address, std::uint8_t value) override;
+    sim::Bench& bench() { return bench_; }
+    // True when the run was cut short.
+    bool spent() const { return accesses_ > BUDGET; }
+    // A fresh budget, for the exit handler after a run.
+    void refill() { accesses_ = 0; }
+
+private:
+    void spend();
+    sim::Bench bench_;
+    std::uint64_t accesses_ = 0;
+};
+
+// A bench as the first input byte picks it: cable places, faults. With `may_fail_entry` false
+// the target always enters programming mode (it is there and in step after a few attempts).
+sim::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry);
+
+// The input's parts between separator bytes; `limit` parts at most, the last taking the rest.
+std::vector<std::string> split_input(const std::uint8_t* data, std::size_t size, char separator,
+                                     std::size_t limit);
+
+// The text with every '/' made '_', so that it can only name a file in the scratch folder.
+std::string confined(std::string text);
+
+// A broken invariant: reports it and aborts, which libFuzzer records as a finding.
+void check(bool holds, const char* invariant);
+
+}  // namespace lptprog::fuzz

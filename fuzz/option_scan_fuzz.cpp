@@ -1,0 +1,94 @@
+// Fuzz target: the option scan on arbitrary argument vectors, every row it runs against the
+// bench, and the exit handler after it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "link/cable.h"
+#include "port/port.h"
+#include "sim/bench.h"
+#include "ui/console.h"
+#include "ui/option_scan.h"
+
+namespace {
+
+using namespace lptprog;
+
+constexpr std::size_t MAX_ARGUMENTS = 32;
+
+// Files that the rows' arguments can name, from the corpus's dictionary.
+void put_sample_files()
+{
+    const char* const files[][2] = {
+        {"p.rom", "000000:c00e\r\n000001:9518\r\n000003:ffff\r\n"},
+        {"e.eep", "0000:12\r\n0001:34\r\n0003:56\r\n"},
+        {"bad.rom", "000000:c00e\r\n0000:12\r\n"},
+    };
+    for (const auto& file : files) {
+        std::FILE* stream = std::fopen(file[0], "wb");
+        fuzz::check(
+            stream != nullptr && std::fputs(file[1], stream) >= 0 && std::fclose(stream) == 0,
+            "the sample files can be written");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::start_fuzzing();
+    return 0;
+}
+
+// The first byte picks the bench (fuzz::bench_from_byte); the rest are the arguments after
+// argv[0], separated by NUL bytes. A '/' in them is taken as '_', so files stay in the scratch
+// folder.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    fuzz::reset_program();
+    const fuzz::InScratchFolder folder;
+    put_sample_files();
+    fuzz::BoundedBench port(fuzz::bench_from_byte(data[0], true));
+    install_port(port);
+    // The start value makes every RESET pulse 40000 accesses; -x still sets any other.
+    delay_factor = 1;
+
+    std::vector<std::string> arguments = fuzz::split_input(data + 1, size - 1, '\0', MAX_ARGUMENTS);
+    std::vector<char*> argv{const_cast<char*>("lptprog-sim")};
+    for (std::string& argument : arguments) {
+        argument = fuzz::confined(argument);
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size() - 1);
+    // No row reads the console; if one did, it would find the input at its end.
+    std::FILE* console = std::fopen("/dev/null", "r");
+    fuzz::check(console != nullptr, "/dev/null opens");
+    set_console_input(console);
+
+    int next = 0;
+    const std::optional<int> status =
+        fuzz::run_to_end([&] { next = scan_options(argc, argv.data()); });
+    fuzz::check(!status || *status == 1, "an end during the option scan has status 1");
+    fuzz::check(status || port.spent() || (next >= 1 && next <= argc),
+                "a scan that returns stops at an argument or after the last");
+
+    // The exit handler, as at the end of the program: RESET asserted unless -en released it.
+    port.refill();
+    const std::optional<int> handler_end = fuzz::run_to_end(release_reset);
+    fuzz::check(!handler_end, "the exit handler does not end the program");
+    for (int lpt = 0; lpt < 3; ++lpt) {
+        if (port_base != sim::LPT_BASES[lpt]) continue;
+        const std::uint8_t data_register = port.bench().data_register(lpt);
+        fuzz::check(data_register == (hold_reset ? 0x00 : RESET),
+                    "the exit handler leaves RESET as -en chose, the other lines low");
+    }
+    set_console_input(nullptr);
+    std::fclose(console);
+    return 0;
+}

@@ -1,0 +1,97 @@
+// Fuzz target: the ROM and EEP file reader on arbitrary bytes, and the round trip of what it
+// accepted through the writer and back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "device/read_out.h"
+#include "fuzz/fuzz_support.h"
+#include "image/memory_image.h"
+#include "image/memory_kind.h"
+#include "image/rom_file.h"
+#include "ui/console.h"
+
+namespace {
+
+using namespace lptprog;
+
+constexpr char INPUT_NAME[] = "input.rom";
+constexpr char SAVED_NAME[] = "saved.rom";
+
+// A pattern that no load writes by chance, so that a word the load should not touch shows.
+std::uint16_t pattern_word(std::size_t address, std::uint16_t salt)
+{
+    return static_cast<std::uint16_t>(address * 0x9E37u ^ salt);
+}
+
+void fill_image(std::uint16_t salt)
+{
+    for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
+        mem_image[address] = pattern_word(address, salt);
+    }
+}
+
+bool write_bytes(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+bool range_is_empty()
+{
+    return mem_start == 0xFFFF && mem_end == 0xFFFF;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::start_fuzzing();
+    return 0;
+}
+
+// The first byte picks the kind (bit 0) and debug output (bit 1); the rest is the file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    fuzz::reset_program();
+    const fuzz::InScratchFolder folder;
+    const std::int16_t kind = (data[0] & 0x01) != 0 ? FILE_EEPROM : FILE_PROGRAM;
+    const std::uint16_t last = kind == FILE_EEPROM ? EEPROM_LAST_ADDRESS : PROGRAM_LAST_ADDRESS;
+    debug_mode = (data[0] & 0x02) != 0;
+    fuzz::check(write_bytes(INPUT_NAME, data + 1, size - 1), "the input file can be written");
+
+    fill_image(0x5A5A);
+    const std::int16_t loaded = read_rom_file(kind, INPUT_NAME);
+    fuzz::check(loaded == 0 || loaded == 1, "the reader returns 0 or 1");
+    fuzz::check(range_is_empty() || (mem_start <= mem_end && mem_end <= last),
+                "the range is empty or lies within the memory");
+    for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
+        const bool in_range = !range_is_empty() && address >= mem_start && address <= mem_end;
+        fuzz::check(in_range || mem_image[address] == pattern_word(address, 0x5A5A),
+                    "the load writes no word outside its range");
+    }
+    if (loaded != 1 || range_is_empty()) return 0;
+
+    // What was loaded saves and loads back the same. EEPROM words are bytes by the time a save
+    // writes them: it reads them from the chip.
+    const std::uint16_t start = mem_start;
+    const std::uint16_t end = mem_end;
+    std::uint16_t expected[MEM_IMAGE_WORDS];
+    for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
+        if (kind == FILE_EEPROM) mem_image[address] &= 0xFF;
+        expected[address] = mem_image[address];
+    }
+    debug_mode = 0;
+    fuzz::check(write_data_file(kind, SAVED_NAME, mem_image, start, end) == 1,
+                "the loaded range saves");
+    fill_image(0xA5A5);
+    fuzz::check(read_rom_file(kind, SAVED_NAME) == 1, "a saved file loads");
+    fuzz::check(mem_start == start && mem_end == end, "a saved file loads with the same range");
+    for (std::size_t address = start; address <= end; ++address) {
+        fuzz::check(mem_image[address] == expected[address], "a saved file loads the same words");
+    }
+    return 0;
+}
