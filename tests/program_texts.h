@@ -9,23 +9,50 @@ namespace lptprog::test {
 // The cable search on the bench, whose cable is on LPT1.
 inline const std::string FOUND = "Found LPT1 (I/O base 0x378)\n";
 
+// The menu list, shown on entering the menu and after an empty command line.
+inline const std::string MENU =
+    "\n"
+    " CE - Chip Erase\n"
+    " WL - Write Lock bits\n"
+    " LP - Load Program memory from file\n"
+    " LE - Load EEPROM memory from file\n"
+    " SP - Save Program memory to file\n"
+    " SE - Save EEPROM memory to file\n"
+    " DP - Display Program memory\n"
+    " DE - Display EEPROM memory\n"
+    " DD - Display Device codes\n"
+    " AP - Alter Program memory\n"
+    " AE - Alter EEPROM memory\n"
+    " Q  - Quit program\n"
+    "\n";
+
 // What a run without an operation option prints before its first command prompt.
-inline const std::string MENU_ENTRY = "Placing chip into RESET\n" + FOUND +
-                                      "\n"
-                                      " CE - Chip Erase\n"
-                                      " WL - Write Lock bits\n"
-                                      " LP - Load Program memory from file\n"
-                                      " LE - Load EEPROM memory from file\n"
-                                      " SP - Save Program memory to file\n"
-                                      " SE - Save EEPROM memory to file\n"
-                                      " DP - Display Program memory\n"
-                                      " DE - Display EEPROM memory\n"
-                                      " DD - Display Device codes\n"
-                                      " AP - Alter Program memory\n"
-                                      " AE - Alter EEPROM memory\n"
-                                      " Q  - Quit program\n"
-                                      "\n";
+inline const std::string MENU_ENTRY = "Placing chip into RESET\n" + FOUND + MENU;
 
 inline const std::string PROMPT = "Enter command: ";
+
+// What "Q" prints.
+inline const std::string RESET_ACTIVE = "Reset is active\n";
+
+// The usage text of lptprog-sim.
+inline const std::string USAGE =
+    "usage: lptprog-sim [options]\n"
+    "options:\n"
+    "   -d         - set debug mode\n"
+    "   -lptx      - look for program cable on parallel port LPTx\n"
+    "   -xNNN      - program delay factor (default 2000)\n"
+    "   -ce        - Chip Erase\n"
+    "   -en        - Enable chip (deassert RESET)\n"
+    "   -lp file   - Load Program memory from file\n"
+    "   -le file   - Load EEPROM memory from file\n"
+    "   -sp file   - Save Program memory to file\n"
+    "   -se file   - Save EEPROM memory to file\n"
+    "   -dp n1 n2  - Display Program memory in range n1...n2\n"
+    "   -de n1 n2  - Display EEPROM memory in range n1...n2\n"
+    "   -dd        - Display Device codes\n"
+    "   -ap addr w - Alter Program memory at addr with  16-bit word w\n"
+    "   -ae addr b - Alter EEPROM memory at addr with 8-bit byte b\n"
+    "   -wp        - Write Protect Program/EEPROM memory\n"
+    "   -rp        - Read/write Protect Program/EEPROM memory\n";
 
 }  // namespace lptprog::test

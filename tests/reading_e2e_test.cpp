@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_texts.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
@@ -14,25 +15,13 @@ namespace {
 using test::RunResult;
 using test::TempDir;
 
-const std::string FOUND = "Found LPT1 (I/O base 0x378)\n";
+using test::FOUND;
+using test::PROMPT;
+using test::USAGE;
+
 const std::string CODES = "Device codes: 1e 93 01\n";
-const std::string MENU_START = "Placing chip into RESET\n" + FOUND +
-                               "\n"
-                               " CE - Chip Erase\n"
-                               " WL - Write Lock bits\n"
-                               " LP - Load Program memory from file\n"
-                               " LE - Load EEPROM memory from file\n"
-                               " SP - Save Program memory to file\n"
-                               " SE - Save EEPROM memory to file\n"
-                               " DP - Display Program memory\n"
-                               " DE - Display EEPROM memory\n"
-                               " DD - Display Device codes\n"
-                               " AP - Alter Program memory\n"
-                               " AE - Alter EEPROM memory\n"
-                               " Q  - Quit program\n"
-                               "\n";
-const std::string PROMPT = "Enter command: ";
-const std::string QUIT = "Reset is active\n";
+const std::string& MENU_START = test::MENU_ENTRY;
+const std::string& QUIT = test::RESET_ACTIVE;
 const std::string LOCK_MENU =
     "\nChoose a LOCK bit command\n"
     " 1 - Disable writing of program and EEPROM memory\n"
@@ -44,26 +33,6 @@ const std::string CHOICE_1 =
 const std::string CHOICE_2 =
     "Disable writing and verification of program and EEPROM memory...\nAre you sure (Y/N)? ";
 const std::string DP_START = "start addressFlash memory list (0...4095) [0]: ";
-const std::string USAGE =
-    "usage: lptprog-sim [options]\n"
-    "options:\n"
-    "   -d         - set debug mode\n"
-    "   -lptx      - look for program cable on parallel port LPTx\n"
-    "   -xNNN      - program delay factor (default 2000)\n"
-    "   -ce        - Chip Erase\n"
-    "   -en        - Enable chip (deassert RESET)\n"
-    "   -lp file   - Load Program memory from file\n"
-    "   -le file   - Load EEPROM memory from file\n"
-    "   -sp file   - Save Program memory to file\n"
-    "   -se file   - Save EEPROM memory to file\n"
-    "   -dp n1 n2  - Display Program memory in range n1...n2\n"
-    "   -de n1 n2  - Display EEPROM memory in range n1...n2\n"
-    "   -dd        - Display Device codes\n"
-    "   -ap addr w - Alter Program memory at addr with  16-bit word w\n"
-    "   -ae addr b - Alter EEPROM memory at addr with 8-bit byte b\n"
-    "   -wp        - Write Protect Program/EEPROM memory\n"
-    "   -rp        - Read/write Protect Program/EEPROM memory\n";
-
 // The chip of the listing runs: program word a holds 0xA000 + a, EEPROM byte a holds a's low
 // byte. Written in the bench's chip file format, version 1, no lock bit programmed.
 std::string patterned_chip()
