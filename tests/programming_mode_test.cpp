@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "sim/bench.h"
+#include "tests/chip_on_bench.h"
 #include "tests/program_state.h"
 #include "tests/recording_port.h"
 
@@ -17,28 +19,18 @@ namespace {
 
 constexpr std::uint16_t BASE = 0x378;
 
-std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b)
+using Events = std::vector<std::string>;
+
+Events operator+(Events a, const Events& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-// The data-register writes of one instruction, as shift_byte makes them.
-std::vector<std::uint8_t> instruction_writes(std::vector<std::uint8_t> bytes)
-{
-    std::vector<std::uint8_t> writes;
-    for (std::uint8_t byte : bytes) {
-        for (int bit = 7; bit >= 0; --bit) {
-            const std::uint8_t mosi = (byte >> bit & 1) ? 0x04 : 0x00;
-            writes.insert(writes.end(), {mosi, static_cast<std::uint8_t>(mosi | 0x02), mosi});
-        }
-    }
-    return writes;
-}
-
-const std::vector<std::uint8_t> RESET_PULSE = {0x00, 0x01, 0x00};
-const std::vector<std::uint8_t> SCK_PULSE = {0x02, 0x00};
-const std::vector<std::uint8_t> ENABLE = instruction_writes({0xAC, 0x53, 0x00, 0x00});
+const Events RESET_PULSE = {"write 00", "delay 20", "write 01", "delay 20", "write 00", "delay 20"};
+const Events ENABLE = {"ac 53 00 00", "delay 4"};
+// The extra clock that moves a chip out of step by one bit.
+const Events SCK_PULSE = {"write 02", "delay 4", "write 00", "delay 4"};
 
 class ProgrammingModeTest : public ::testing::Test {
 protected:
@@ -56,6 +48,8 @@ protected:
         delay_factor = 1;
     }
 
+    Events events() const { return test::port_events(recorder->log, BASE, delay_factor); }
+
     std::unique_ptr<sim::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
 };
@@ -65,7 +59,7 @@ TEST_F(ProgrammingModeTest, echo_at_first_attempt_needs_no_extra_clock)
     wire();
     enable_programming();
     EXPECT_EQ(chip_enabled, 1);
-    EXPECT_EQ(recorder->writes_to(BASE), RESET_PULSE + ENABLE);
+    EXPECT_EQ(events(), RESET_PULSE + ENABLE);
     EXPECT_EQ(r1, 0x00);
     EXPECT_EQ(r2, 0xAC);
     EXPECT_EQ(r3, 0x53);
@@ -78,19 +72,7 @@ TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_fa
     wire(faults);
     enable_programming();
     EXPECT_EQ(chip_enabled, 1);
-    EXPECT_EQ(recorder->writes_to(BASE),
-              RESET_PULSE + ENABLE + SCK_PULSE + ENABLE + SCK_PULSE + ENABLE);
-}
-
-TEST_F(ProgrammingModeTest, delays_are_20_units_after_reset_steps_and_4_after_attempts)
-{
-    sim::TargetFaults faults;
-    faults.sync_attempt = 2;
-    wire(faults);
-    delay_factor = 3;
-    enable_programming();
-    // 3 x 20 units of reset pulse, 4 after each of two attempts, 4 + 4 around the extra clock.
-    EXPECT_EQ(recorder->reads_of(BASE + ctrl_offset), 3u * (60 + 4 + 4 + 8));
+    EXPECT_EQ(events(), RESET_PULSE + ENABLE + SCK_PULSE + ENABLE + SCK_PULSE + ENABLE);
 }
 
 TEST_F(ProgrammingModeTest, second_call_sends_and_prints_nothing)
@@ -128,9 +110,8 @@ TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mo
     testing::internal::CaptureStdout();
     chip_erase();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sending the chip ERASE command\n");
-    EXPECT_EQ(recorder->writes_to(BASE), instruction_writes({0xAC, 0x80, 0x00, 0x00}) +
-                                             std::vector<std::uint8_t>{0x01} + RESET_PULSE +
-                                             ENABLE);
+    const Events erase = {"ac 80 00 00", "delay 20", "write 01", "delay 20"};
+    EXPECT_EQ(events(), erase + RESET_PULSE + ENABLE);
     EXPECT_EQ(chip_enabled, 1);
     EXPECT_EQ(bench->chip(), sim::Chip{});
 }
