@@ -9,3 +9,6 @@ add_executable(bench_tests
 )
 target_link_libraries(bench_tests PRIVATE lptprog_sim lptprog_port GTest::gtest_main)
 gtest_discover_tests(bench_tests DISCOVERY_TIMEOUT 60)
+
+# The waveform of a whole run, read by an independent waveform tool.
+lptprog_add_program_test(sim_waveform_viewer_test sim_waveform_viewer_test.cpp)
