@@ -1,6 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,7 +165,8 @@ std::string confined(std::string text)
 void check(bool holds, const char* invariant)
 {
     if (holds) return;
-    std::fprintf(stderr, "broken invariant: %s\n", invariant);
+    // Where the sanitizers report: standard error may be closed (-close_fd_mask=2).
+    __sanitizer_report_error_summary(("broken invariant: " + std::string(invariant)).c_str());
     std::abort();
 }
 
