@@ -25,13 +25,21 @@ namespace lptprog::test {
 // The log lines name ioctl requests as ppdev.h does.
 inline std::string request_name(unsigned long request)
 {
-    static const std::map<unsigned long, std::string> names = {
+    // A plain array: exit handlers that write to the port run after the destructors of statics
+    // made after them, so a map here would already be gone when they log.
+    struct RequestName {
+        unsigned long request;
+        const char* name;
+    };
+    static constexpr RequestName names[] = {
         {PPCLAIM, "PPCLAIM"},       {PPEXCL, "PPEXCL"},         {PPRELEASE, "PPRELEASE"},
         {PPRDATA, "PPRDATA"},       {PPWDATA, "PPWDATA"},       {PPRSTATUS, "PPRSTATUS"},
         {PPRCONTROL, "PPRCONTROL"}, {PPWCONTROL, "PPWCONTROL"},
     };
-    const auto found = names.find(request);
-    return found != names.end() ? found->second : "request " + std::to_string(request);
+    for (const RequestName& entry : names) {
+        if (entry.request == request) return entry.name;
+    }
+    return "request " + std::to_string(request);
 }
 
 inline std::string hex(unsigned value)
