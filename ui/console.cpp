@@ -15,11 +15,11 @@ char file_name[FILE_NAME_SIZE + 1];
 namespace {
 std::FILE* input_stream = nullptr;
 EndAction end_action = nullptr;
+}  // namespace
 
-// A read that a signal interrupted is not the end of input: a stop signal ends the program here,
-// and any other interruption reads on.
-int next_char(std::FILE* in)
+int read_console_char()
 {
+    std::FILE* in = input_stream != nullptr ? input_stream : stdin;
     for (;;) {
         stop_if_signalled();
         const int c = std::getc(in);
@@ -32,22 +32,20 @@ int next_char(std::FILE* in)
     }
 }
 
-}  // namespace
-
-std::FILE* console_input() { return input_stream != nullptr ? input_stream : stdin; }
-
-void set_console_input(std::FILE* input) { input_stream = input; }
+void set_console_input(std::FILE* input)
+{
+    input_stream = input;
+}
 
 bool read_console_line(char* buf, std::size_t capacity)
 {
     std::fflush(stdout);
-    std::FILE* in = console_input();
-    int c = next_char(in);
+    int c = read_console_char();
     if (c == EOF) return false;
     std::size_t length = 0;
     while (c != EOF && c != '\n') {
         if (length < capacity) buf[length++] = static_cast<char>(c);
-        c = next_char(in);
+        c = read_console_char();
     }
     // A line typed with a DOS line end (CR LF) means the same as one with LF alone.
     if (length > 0 && buf[length - 1] == '\r') --length;

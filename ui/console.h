@@ -19,8 +19,11 @@ extern char line_buf[LINE_BUF_SIZE + 1];
 extern char file_name[FILE_NAME_SIZE + 1];
 
 // Where answers come from; standard input unless a test points it elsewhere.
-std::FILE* console_input();
 void set_console_input(std::FILE* input);
+
+// The next character of the console input, or EOF at its end. A stop signal that arrives while
+// it waits ends the program; it is not taken for the end of input.
+int read_console_char();
 
 // Flushes standard output (prompts have no line end), then reads one line into buf without its
 // line end, keeping at most `capacity` characters and dropping the rest of a longer line, so the

@@ -1,13 +1,11 @@
 #include "ui/mem_range.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "port/stop_signals.h"
 #include "ui/console.h"
 
 namespace lptprog {
@@ -31,28 +29,15 @@ void take_text(const char* text, Answer& answer)
     answer.length = std::strlen(text);
 }
 
-// A stop signal that interrupts a blocked read ends the program as at the command prompt; it is
-// not the end of input.
-int next_char(std::FILE* in)
-{
-    for (;;) {
-        stop_if_signalled();
-        const int c = std::getc(in);
-        if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
-        std::clearerr(in);
-    }
-}
-
 // Takes characters up to and including a line end, but at most 78 in all; the rest of a longer
 // line stays in the stream for the next read. False at end of input before the first character.
 bool read_answer(Answer& answer)
 {
     std::fflush(stdout);
-    std::FILE* in = console_input();
     std::size_t length = 0;
     bool line_end = false;
     while (length < ANSWER_READ_LIMIT) {
-        const int c = next_char(in);
+        const int c = read_console_char();
         if (c == EOF) break;
         if (c == '\n') {
             line_end = true;
