@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "image/file_rows.h"
+#include "link/cable.h"
 #include "tests/program_state.h"
 #include "ui/console.h"
 #include "ui/startup.h"
@@ -168,6 +170,45 @@ void check(bool holds, const char* invariant)
     // Where the sanitizers report: standard error may be closed (-close_fd_mask=2).
     __sanitizer_report_error_summary(("broken invariant: " + std::string(invariant)).c_str());
     std::abort();
+}
+
+void put_sample_files()
+{
+    const char* const files[][2] = {
+        {"p.rom", "000000:c00e\r\n000001:9518\r\n000003:ffff\r\n"},
+        {"e.eep", "0000:12\r\n0001:34\r\n0003:56\r\n"},
+        {"bad.rom", "000000:c00e\r\n0000:12\r\n"},
+    };
+    for (const auto& file : files) {
+        std::FILE* stream = std::fopen(file[0], "wb");
+        check(stream != nullptr && std::fputs(file[1], stream) >= 0 && std::fclose(stream) == 0,
+              "the sample files can be written");
+    }
+}
+
+ConsoleInput::ConsoleInput(std::string text) : text_(std::move(text))
+{
+    // fmemopen refuses an empty buffer.
+    stream_ =
+        text_.empty() ? std::fopen("/dev/null", "r") : fmemopen(text_.data(), text_.size(), "r");
+    check(stream_ != nullptr, "the console input opens");
+    set_console_input(stream_);
+}
+
+ConsoleInput::~ConsoleInput()
+{
+    set_console_input(nullptr);
+    std::fclose(stream_);
+}
+
+void check_exit_handler(BoundedBench& port, std::uint8_t data, const char* invariant)
+{
+    port.refill();
+    check(!run_to_end(release_reset), "the exit handler does not end the program");
+    for (int lpt = 0; lpt < 3; ++lpt) {
+        if (port_base == sim::LPT_BASES[lpt])
+            check(port.bench().data_register(lpt) == data, invariant);
+    }
 }
 
 }  // namespace lptprog::fuzz

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,6 +79,28 @@ std::vector<std::string> split_input(const std::uint8_t* data, std::size_t size,
 
 // The text with every '/' made '_', so that it can only name a file in the scratch folder.
 std::string confined(std::string text);
+
+// The files that arguments and typed names can reach, from the corpus's dictionary, written into
+// the scratch folder: a ROM file, an EEP file and a ROM file that fails on its second line.
+void put_sample_files();
+
+// While it lives, the console reads `text` (nothing at all when it is empty).
+class ConsoleInput {
+public:
+    explicit ConsoleInput(std::string text);
+    ~ConsoleInput();
+    ConsoleInput(const ConsoleInput&) = delete;
+    ConsoleInput& operator=(const ConsoleInput&) = delete;
+    std::FILE* stream() const { return stream_; }
+
+private:
+    std::string text_;
+    std::FILE* stream_;
+};
+
+// Runs the exit handler, as at the end of the program, on a fresh budget: it must not end the
+// program, and must leave the data register of the cable's port at `data`.
+void check_exit_handler(BoundedBench& port, std::uint8_t data, const char* invariant);
 
 // A broken invariant: reports it and aborts, which libFuzzer records as a finding.
 void check(bool holds, const char* invariant);

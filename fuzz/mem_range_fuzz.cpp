@@ -61,20 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A stream that is never to be read in argument mode holds one line that shows if it was.
     if (console_text.empty()) console_text = "1\n";
-    std::FILE* console = fmemopen(console_text.data(), console_text.size(), "r");
-    fuzz::check(console != nullptr, "fmemopen works");
-    set_console_input(console);
-
     const char* start_text = from_console ? nullptr : texts[0].c_str();
     const char* end_text = from_console || texts.size() < 2 ? nullptr : texts[1].c_str();
     std::uint16_t start = UNTOUCHED;
     std::uint16_t end = UNTOUCHED;
-    const int result =
-        get_mem_range(from_console ? "Fuzz memory list" : "", start_text, end_text, base,
-                      bounds.low, bounds.high, &start, end_wanted ? &end : nullptr);
-    const long consumed = std::ftell(console);
-    set_console_input(nullptr);
-    std::fclose(console);
+    int result = 0;
+    long consumed = 0;
+    {
+        const fuzz::ConsoleInput console(console_text);
+        result = get_mem_range(from_console ? "Fuzz memory list" : "", start_text, end_text, base,
+                               bounds.low, bounds.high, &start, end_wanted ? &end : nullptr);
+        consumed = std::ftell(console.stream());
+    }
 
     fuzz::check(result == 0 || result == 1, "the result is 0 or 1");
     // A start text without an end text asks for the end on the console.

@@ -20,22 +20,6 @@ using namespace lptprog;
 
 constexpr std::size_t MAX_ARGUMENTS = 32;
 
-// Files that the rows' arguments can name, from the corpus's dictionary.
-void put_sample_files()
-{
-    const char* const files[][2] = {
-        {"p.rom", "000000:c00e\r\n000001:9518\r\n000003:ffff\r\n"},
-        {"e.eep", "0000:12\r\n0001:34\r\n0003:56\r\n"},
-        {"bad.rom", "000000:c00e\r\n0000:12\r\n"},
-    };
-    for (const auto& file : files) {
-        std::FILE* stream = std::fopen(file[0], "wb");
-        fuzz::check(
-            stream != nullptr && std::fputs(file[1], stream) >= 0 && std::fclose(stream) == 0,
-            "the sample files can be written");
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -52,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     fuzz::reset_program();
     const fuzz::InScratchFolder folder;
-    put_sample_files();
+    fuzz::put_sample_files();
     fuzz::BoundedBench port(fuzz::bench_from_byte(data[0], true));
     install_port(port);
     // The start value makes every RESET pulse 40000 accesses; -x still sets any other.
@@ -67,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
     const int argc = static_cast<int>(argv.size() - 1);
     // No row reads the console; if one did, it would find the input at its end.
-    std::FILE* console = std::fopen("/dev/null", "r");
-    fuzz::check(console != nullptr, "/dev/null opens");
-    set_console_input(console);
+    const fuzz::ConsoleInput console("");
 
     int next = 0;
     const std::optional<int> status =
@@ -79,16 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a scan that returns stops at an argument or after the last");
 
     // The exit handler, as at the end of the program: RESET asserted unless -en released it.
-    port.refill();
-    const std::optional<int> handler_end = fuzz::run_to_end(release_reset);
-    fuzz::check(!handler_end, "the exit handler does not end the program");
-    for (int lpt = 0; lpt < 3; ++lpt) {
-        if (port_base != sim::LPT_BASES[lpt]) continue;
-        const std::uint8_t data_register = port.bench().data_register(lpt);
-        fuzz::check(data_register == (hold_reset ? 0x00 : RESET),
-                    "the exit handler leaves RESET as -en chose, the other lines low");
-    }
-    set_console_input(nullptr);
-    std::fclose(console);
+    fuzz::check_exit_handler(port, hold_reset ? 0x00 : RESET,
+                             "the exit handler leaves RESET as -en chose, the other lines low");
     return 0;
 }
