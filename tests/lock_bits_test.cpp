@@ -12,20 +12,14 @@
 #include "sim/chip.h"
 #include "tests/chip_on_bench.h"
 #include "tests/console_input.h"
+#include "tests/program_texts.h"
 
 namespace lptprog {
 namespace {
 
-const std::string MENU =
-    "\nChoose a LOCK bit command\n"
-    " 1 - Disable writing of program and EEPROM memory\n"
-    " 2 - Disable writing and verification of program and EEPROM memory\n"
-    " 3 - Don't do anything\n"
-    ": ";
-const std::string CHOICE_1 =
-    "Disable writing of program and EEPROM memory...\nAre you sure (Y/N)? ";
-const std::string CHOICE_2 =
-    "Disable writing and verification of program and EEPROM memory...\nAre you sure (Y/N)? ";
+const std::string& MENU = test::LOCK_MENU;
+const std::string& CHOICE_1 = test::LOCK_CHOICE_1;
+const std::string& CHOICE_2 = test::LOCK_CHOICE_2;
 const std::string SENDING = "Sending command\n";
 
 using Events = std::vector<std::string>;

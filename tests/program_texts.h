@@ -31,6 +31,18 @@ inline const std::string MENU_ENTRY = "Placing chip into RESET\n" + FOUND + MENU
 
 inline const std::string PROMPT = "Enter command: ";
 
+// The lock-bit dialogue: its menu, and the question after choice 1 or 2.
+inline const std::string LOCK_MENU =
+    "\nChoose a LOCK bit command\n"
+    " 1 - Disable writing of program and EEPROM memory\n"
+    " 2 - Disable writing and verification of program and EEPROM memory\n"
+    " 3 - Don't do anything\n"
+    ": ";
+inline const std::string LOCK_CHOICE_1 =
+    "Disable writing of program and EEPROM memory...\nAre you sure (Y/N)? ";
+inline const std::string LOCK_CHOICE_2 =
+    "Disable writing and verification of program and EEPROM memory...\nAre you sure (Y/N)? ";
+
 // What "Q" prints.
 inline const std::string RESET_ACTIVE = "Reset is active\n";
 

@@ -22,16 +22,9 @@ using test::USAGE;
 const std::string CODES = "Device codes: 1e 93 01\n";
 const std::string& MENU_START = test::MENU_ENTRY;
 const std::string& QUIT = test::RESET_ACTIVE;
-const std::string LOCK_MENU =
-    "\nChoose a LOCK bit command\n"
-    " 1 - Disable writing of program and EEPROM memory\n"
-    " 2 - Disable writing and verification of program and EEPROM memory\n"
-    " 3 - Don't do anything\n"
-    ": ";
-const std::string CHOICE_1 =
-    "Disable writing of program and EEPROM memory...\nAre you sure (Y/N)? ";
-const std::string CHOICE_2 =
-    "Disable writing and verification of program and EEPROM memory...\nAre you sure (Y/N)? ";
+using test::LOCK_MENU;
+const std::string& CHOICE_1 = test::LOCK_CHOICE_1;
+const std::string& CHOICE_2 = test::LOCK_CHOICE_2;
 const std::string DP_START = "start addressFlash memory list (0...4095) [0]: ";
 // The chip of the listing runs: program word a holds 0xA000 + a, EEPROM byte a holds a's low
 // byte. Written in the bench's chip file format, version 1, no lock bit programmed.
