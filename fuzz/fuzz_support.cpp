@@ -186,6 +186,15 @@ void put_sample_files()
     }
 }
 
+ProgramOnBench::ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry)
+    : port_(bench_from_byte(bench_byte, may_fail_entry))
+{
+    reset_program();
+    put_sample_files();
+    install_port(port_);
+    delay_factor = 1;
+}
+
 ConsoleInput::ConsoleInput(std::string text) : text_(std::move(text))
 {
     // fmemopen refuses an empty buffer.

@@ -84,6 +84,20 @@ std::string confined(std::string text);
 // the scratch folder: a ROM file, an EEP file and a ROM file that fails on its second line.
 void put_sample_files();
 
+// One run of the whole program, as the option-scan and menu targets make it: every module back
+// at its start, the scratch folder with the sample files in it, and the bench that the input's
+// first byte picks (bench_from_byte) installed, with one port read per delay unit (the start
+// value would make every RESET pulse 40000 accesses; -x still sets any other).
+class ProgramOnBench {
+public:
+    ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry);
+    BoundedBench& port() { return port_; }
+
+private:
+    InScratchFolder folder_;
+    BoundedBench port_;
+};
+
 // While it lives, the console reads `text` (nothing at all when it is empty).
 class ConsoleInput {
 public:

@@ -7,9 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "link/cable.h"
 #include "link/programming_mode.h"
-#include "port/port.h"
 #include "sim/bench.h"
 #include "ui/console.h"
 #include "ui/menu.h"
@@ -32,12 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    fuzz::reset_program();
-    const fuzz::InScratchFolder folder;
-    fuzz::put_sample_files();
-    fuzz::BoundedBench port(fuzz::bench_from_byte(data[0], false));
-    install_port(port);
-    delay_factor = 1;
+    fuzz::ProgramOnBench program(data[0], false);
+    fuzz::BoundedBench& port = program.port();
     const fuzz::ConsoleInput console(
         fuzz::confined(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
 

@@ -9,7 +9,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "link/cable.h"
-#include "port/port.h"
 #include "sim/bench.h"
 #include "ui/console.h"
 #include "ui/option_scan.h"
@@ -34,13 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    fuzz::reset_program();
-    const fuzz::InScratchFolder folder;
-    fuzz::put_sample_files();
-    fuzz::BoundedBench port(fuzz::bench_from_byte(data[0], true));
-    install_port(port);
-    // The start value makes every RESET pulse 40000 accesses; -x still sets any other.
-    delay_factor = 1;
+    fuzz::ProgramOnBench program(data[0], true);
+    fuzz::BoundedBench& port = program.port();
 
     std::vector<std::string> arguments = fuzz::split_input(data + 1, size - 1, '\0', MAX_ARGUMENTS);
     std::vector<char*> argv{const_cast<char*>("lptprog-sim")};
