@@ -22,7 +22,7 @@
 #include "link/programming_mode.h"
 #include "port/port.h"
 #include "sim/bench.h"
-#include "ui/console.h"
+#include "ui/program_state.h"
 
 namespace {
 
@@ -66,11 +66,7 @@ void full_program_memory_cycle(benchmark::State& state)
 {
     sim::Bench bench(sim::BenchConfig{});
     install_port(bench);
-    reset_cable_state();
-    reset_exchange_state();
-    reset_programming_mode_state();
-    reset_console_state();
-    clear_mem_image();
+    reset_program_state();
     port_base = lpt_table[1];
     const std::string rom = (std::filesystem::temp_directory_path() /
                              ("lptprog-bench-" + std::to_string(::getpid()) + ".rom"))

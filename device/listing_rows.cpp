@@ -4,7 +4,7 @@
 
 #include "device/read_out.h"
 #include "link/programming_mode.h"
-#include "ui/console.h"
+#include "process/end_program.h"
 #include "ui/mem_range.h"
 
 namespace lptprog {

@@ -4,7 +4,7 @@
 
 #include "link/cable.h"
 #include "link/exchange.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
 
 #ifndef LPTPROG_EEPROM_SKIP_EQUAL
 #error "Build this unit with LPTPROG_EEPROM_SKIP_EQUAL set to 0 (lptprog) or 1 (lptprog-ee)."

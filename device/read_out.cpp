@@ -4,7 +4,7 @@
 
 #include "image/memory_image.h"
 #include "link/exchange.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
 
 namespace lptprog {
 

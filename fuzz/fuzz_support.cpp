@@ -11,10 +11,10 @@
 #include <system_error>
 #include <utility>
 
-#include "image/file_rows.h"
 #include "link/cable.h"
-#include "tests/program_state.h"
+#include "process/end_program.h"
 #include "ui/console.h"
+#include "ui/program_state.h"
 #include "ui/startup.h"
 
 namespace lptprog::fuzz {
@@ -76,12 +76,6 @@ InScratchFolder::InScratchFolder() : home_(::open(".", O_RDONLY | O_DIRECTORY | 
 InScratchFolder::~InScratchFolder()
 {
     check(::fchdir(home_) == 0 && ::close(home_) == 0, "the starting folder can be entered again");
-}
-
-void reset_program()
-{
-    test::reset_program_state();
-    file_option_failed = false;
 }
 
 std::optional<int> run_to_end(const std::function<void()>& run)
@@ -189,7 +183,7 @@ void put_sample_files()
 ProgramOnBench::ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry)
     : port_(bench_from_byte(bench_byte, may_fail_entry))
 {
-    reset_program();
+    reset_program_state();
     put_sample_files();
     install_port(port_);
     delay_factor = 1;

@@ -39,9 +39,6 @@ private:
     int home_;
 };
 
-// Every module back to its state at start-up, as the program finds it.
-void reset_program();
-
 // Runs `run` and returns the status of the end it reached, or nothing when it returned or ran
 // out of its port accesses.
 std::optional<int> run_to_end(const std::function<void()>& run);

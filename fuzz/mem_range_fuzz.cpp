@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
 #include "ui/mem_range.h"
+#include "ui/program_state.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    fuzz::reset_program();
+    reset_program_state();
     const bool from_console = (data[0] & 0x01) != 0;
     const int base = (data[0] & 0x02) != 0 ? 16 : 0;
     const bool end_wanted = (data[0] & 0x04) != 0;

@@ -9,7 +9,6 @@
 #include "fuzz/fuzz_support.h"
 #include "link/programming_mode.h"
 #include "sim/bench.h"
-#include "ui/console.h"
 #include "ui/menu.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "fuzz/fuzz_support.h"
 #include "link/cable.h"
 #include "sim/bench.h"
-#include "ui/console.h"
 #include "ui/option_scan.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
+#include "ui/program_state.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    fuzz::reset_program();
+    reset_program_state();
     const fuzz::InScratchFolder folder;
     const std::int16_t kind = (data[0] & 0x01) != 0 ? FILE_EEPROM : FILE_PROGRAM;
     const std::uint16_t last = kind == FILE_EEPROM ? EEPROM_LAST_ADDRESS : PROGRAM_LAST_ADDRESS;

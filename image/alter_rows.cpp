@@ -7,7 +7,7 @@
 #include "image/burn.h"
 #include "image/memory_kind.h"
 #include "link/programming_mode.h"
-#include "ui/console.h"
+#include "process/end_program.h"
 #include "ui/mem_range.h"
 
 namespace lptprog {

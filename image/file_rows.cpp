@@ -9,6 +9,7 @@
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
 #include "link/programming_mode.h"
+#include "process/end_program.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
 

@@ -10,7 +10,7 @@
 #include "image/memory_kind.h"
 #include "image/output_file.h"
 #include "image/text_stream.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
 
 namespace lptprog {
 

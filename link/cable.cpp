@@ -4,7 +4,8 @@
 #include <string>
 
 #include "port/port.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
+#include "process/end_program.h"
 
 namespace lptprog {
 

@@ -4,7 +4,7 @@
 
 #include "link/cable.h"
 #include "port/port.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
 
 namespace lptprog {
 

@@ -5,7 +5,8 @@
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "port/port.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
+#include "process/end_program.h"
 
 namespace lptprog {
 

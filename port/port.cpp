@@ -1,6 +1,6 @@
 #include "port/port.h"
 
-#include "port/stop_signals.h"
+#include "process/stop_signals.h"
 
 namespace lptprog {
 namespace {
@@ -10,7 +10,10 @@ Port* installed_port = nullptr;
 
 }  // namespace
 
-void install_port(Port& port) { installed_port = &port; }
+void install_port(Port& port)
+{
+    installed_port = &port;
+}
 
 std::uint8_t port_read(std::uint16_t address)
 {

@@ -6,9 +6,10 @@
 
 #include <memory>
 
+#include "process/debug_mode.h"
 #include "sim/bench.h"
-#include "tests/program_state.h"
 #include "tests/recording_port.h"
+#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -17,7 +18,7 @@ class CableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::reset_program_state();
+        reset_program_state();
         install_port(port);
     }
 
@@ -79,7 +80,7 @@ namespace {
 // find_cable against the bench's PC, with the cable where each case puts it.
 class FindCableTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::reset_program_state(); }
+    void SetUp() override { reset_program_state(); }
 
     // Installs a bench with cables on `ports`, recorded.
     void wire(std::vector<int> ports)

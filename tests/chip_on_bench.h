@@ -12,8 +12,8 @@
 #include "link/cable.h"
 #include "link/programming_mode.h"
 #include "sim/bench.h"
-#include "tests/program_state.h"
 #include "tests/recording_port.h"
+#include "ui/program_state.h"
 
 namespace lptprog::test {
 

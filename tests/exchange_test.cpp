@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "link/cable.h"
-#include "tests/program_state.h"
+#include "process/debug_mode.h"
 #include "tests/recording_port.h"
+#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -17,7 +18,7 @@ class ExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::reset_program_state();
+        reset_program_state();
         port_base = BASE;
         install_port(port);
     }

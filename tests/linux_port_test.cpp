@@ -16,8 +16,8 @@
 #include "port/port.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
-#include "tests/program_state.h"
 #include "tests/run_program.h"
+#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -34,7 +34,7 @@ struct KernelPort {
 
 class LinuxPortTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::reset_program_state(); }
+    void SetUp() override { reset_program_state(); }
 
     void add_ports(const std::vector<KernelPort>& ports)
     {

@@ -12,9 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "port/stop_signals.h"
+#include "process/debug_mode.h"
+#include "process/end_program.h"
+#include "process/stop_signals.h"
 #include "tests/console_input.h"
-#include "tests/program_state.h"
+#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -149,7 +151,7 @@ const RangeCase range_cases[] = {
 
 class GetMemRange : public ::testing::TestWithParam<RangeCase> {
 protected:
-    void SetUp() override { test::reset_program_state(); }
+    void SetUp() override { reset_program_state(); }
 };
 
 TEST_P(GetMemRange, answers)
@@ -185,7 +187,7 @@ std::string address(const void* place)
 
 TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
 {
-    test::reset_program_state();
+    reset_program_state();
     debug_mode = 1;
     test::ConsoleInput input("abc\n");
     std::uint16_t start = 0;
@@ -225,7 +227,7 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
 
 TEST(GetMemRangeDeathTest, stop_signal_at_a_prompt_ends_through_the_stop_path)
 {
-    test::reset_program_state();
+    reset_program_state();
     EXPECT_EXIT(interrupt_a_waiting_prompt(), ::testing::ExitedWithCode(128 + SIGINT), "");
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "process/debug_mode.h"
 #include "sim/bench.h"
 #include "tests/case_name.h"
 #include "tests/programming_bench.h"
-#include "ui/console.h"
 
 namespace lptprog {
 namespace {

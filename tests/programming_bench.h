@@ -10,8 +10,8 @@
 #include "link/programming_mode.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
-#include "tests/program_state.h"
 #include "tests/recording_port.h"
+#include "ui/program_state.h"
 
 namespace lptprog::test {
 

@@ -9,10 +9,11 @@
 
 #include "link/cable.h"
 #include "link/exchange.h"
+#include "process/debug_mode.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
-#include "tests/program_state.h"
 #include "tests/recording_port.h"
+#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -34,7 +35,7 @@ const Events SCK_PULSE = {"write 02", "delay 4", "write 00", "delay 4"};
 
 class ProgrammingModeTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::reset_program_state(); }
+    void SetUp() override { reset_program_state(); }
 
     void wire(const sim::TargetFaults& faults = {}, bool no_target = false)
     {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "image/memory_image.h"
+#include "process/debug_mode.h"
 #include "tests/chip_on_bench.h"
-#include "ui/console.h"
 
 namespace lptprog {
 namespace {

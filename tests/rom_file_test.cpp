@@ -15,11 +15,11 @@
 
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
+#include "process/debug_mode.h"
 #include "tests/case_name.h"
 #include "tests/file_faults.h"
-#include "tests/program_state.h"
 #include "tests/run_program.h"
-#include "ui/console.h"
+#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -61,7 +61,7 @@ std::string system_report(const std::string& name, int error)
 
 class RomFile : public ::testing::Test {
 protected:
-    void SetUp() override { test::reset_program_state(); }
+    void SetUp() override { reset_program_state(); }
 
     test::TempDir dir;
 };

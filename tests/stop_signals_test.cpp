@@ -1,6 +1,6 @@
 // A stop signal seen at a port access: the program ends through its exit handler, whose own
 // port accesses go through untouched, with status 128 + the signal.
-#include "port/stop_signals.h"
+#include "process/stop_signals.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@
 
 #include "link/cable.h"
 #include "port/port.h"
+#include "process/end_program.h"
 #include "tests/case_name.h"
-#include "tests/program_state.h"
 #include "tests/run_program.h"
-#include "ui/console.h"
+#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -58,7 +58,7 @@ std::vector<std::string> lines_of(const std::string& text)
 // The program as run_program sets it up, on a port that logs to `path`, with the cable found.
 void start_program(const std::string& path, std::uint16_t hold)
 {
-    test::reset_program_state();
+    reset_program_state();
     static LoggingPort port(path);
     install_port(port);
     std::atexit(release_reset);

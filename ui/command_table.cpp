@@ -9,7 +9,8 @@
 #include "image/file_rows.h"
 #include "link/cable.h"
 #include "port/port.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
+#include "process/end_program.h"
 #include "ui/programming_mode_rows.h"
 
 namespace lptprog {
@@ -29,18 +30,10 @@ void command_quit()
 }
 
 const CommandRow command_table[] = {
-    {"CE", command_chip_erase},
-    {"WL", command_write_lock_bits},
-    {"LP", command_load_program},
-    {"LE", command_load_eeprom},
-    {"SP", command_save_program},
-    {"SE", command_save_eeprom},
-    {"DP", command_list_program},
-    {"DE", command_list_eeprom},
-    {"DD", command_device_codes},
-    {"AP", command_alter_program},
-    {"AE", command_alter_eeprom},
-    {"DEBUG", command_debug},
+    {"CE", command_chip_erase},    {"WL", command_write_lock_bits}, {"LP", command_load_program},
+    {"LE", command_load_eeprom},   {"SP", command_save_program},    {"SE", command_save_eeprom},
+    {"DP", command_list_program},  {"DE", command_list_eeprom},     {"DD", command_device_codes},
+    {"AP", command_alter_program}, {"AE", command_alter_eeprom},    {"DEBUG", command_debug},
     {"Q", command_quit},
 };
 

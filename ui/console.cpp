@@ -1,20 +1,17 @@
 #include "ui/console.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
-#include "port/stop_signals.h"
+#include "process/stop_signals.h"
 
 namespace lptprog {
 
-std::uint16_t debug_mode = 0;
 char line_buf[LINE_BUF_SIZE + 1];
 char file_name[FILE_NAME_SIZE + 1];
 
 namespace {
 std::FILE* input_stream = nullptr;
-EndAction end_action = nullptr;
 }  // namespace
 
 int read_console_char()
@@ -53,22 +50,8 @@ bool read_console_line(char* buf, std::size_t capacity)
     return true;
 }
 
-void end_program(int status)
-{
-    mark_program_ending();
-    // A fuzz target leaves here by an exception; an action that returns ends the process as usual.
-    if (end_action != nullptr) end_action(status);
-    std::exit(status);
-}
-
-void set_end_action(EndAction action)
-{
-    end_action = action;
-}
-
 void reset_console_state()
 {
-    debug_mode = 0;
     std::memset(line_buf, 0, sizeof line_buf);
     std::memset(file_name, 0, sizeof file_name);
     input_stream = nullptr;

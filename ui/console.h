@@ -1,15 +1,10 @@
-// The operator's console as the lower layers see it: the debug flag, the console lines, reading
-// one answer line, and the one way to end the program.
+// The operator's console: the console lines and reading one answer line from it.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
 namespace lptprog {
-
-// Set by -d and toggled by DEBUG; every trace line of the program depends on it.
-extern std::uint16_t debug_mode;
 
 constexpr std::size_t LINE_BUF_SIZE = 79;
 constexpr std::size_t FILE_NAME_SIZE = 255;
@@ -31,16 +26,7 @@ int read_console_char();
 // and the result is false.
 bool read_console_line(char* buf, std::size_t capacity);
 
-// Every end of the program goes through here, so the exit handler runs exactly once.
-[[noreturn]] void end_program(int status);
-
-// For the fuzz targets, which run paths that end the program many times in one process: called
-// by end_program, after the program is marked as ending, in place of leaving the process; it
-// leaves by throwing. nullptr, the start-up state, ends the process. reset_console_state keeps it.
-using EndAction = void (*)(int status);
-void set_end_action(EndAction action);
-
-// Back to the state at start-up (debug off, empty lines, standard input).
+// Back to the state at start-up (empty lines, standard input).
 void reset_console_state();
 
 }  // namespace lptprog

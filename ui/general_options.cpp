@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "link/cable.h"
-#include "ui/console.h"
+#include "process/debug_mode.h"
+#include "process/end_program.h"
 #include "ui/startup.h"
 #include "ui/usage.h"
 

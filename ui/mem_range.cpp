@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "process/debug_mode.h"
 #include "ui/console.h"
 
 namespace lptprog {

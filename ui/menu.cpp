@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "process/end_program.h"
 #include "ui/command_table.h"
 #include "ui/console.h"
 

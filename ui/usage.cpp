@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "link/cable.h"
-#include "ui/console.h"
+#include "process/end_program.h"
 #include "ui/startup.h"
 
 namespace lptprog {

@@ -1,4 +1,4 @@
-#include "port/stop_signals.h"
+#include "process/stop_signals.h"
 
 #include <csignal>
 
@@ -41,6 +41,13 @@ void stop_if_signalled()
 void mark_program_ending()
 {
     program_ending = true;
+}
+
+void reset_stop_signals()
+{
+    pending_signal = 0;
+    stop_function = nullptr;
+    program_ending = false;
 }
 
 }  // namespace lptprog
