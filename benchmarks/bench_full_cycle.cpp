@@ -88,7 +88,7 @@ void full_program_memory_cycle(benchmark::State& state)
         const std::uint64_t burn_start = bench.now();
         if (!burn_memory(FILE_PROGRAM)) state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
-        read_program_memory(0, PROGRAM_LAST_ADDRESS);
+        read_program_memory(0, PROGRAM_LAST_ADDRESS, mem_image);
         if (!write_data_file(FILE_PROGRAM, rom.c_str(), mem_image, mem_start, mem_end)) {
             state.SkipWithError("the save failed");
         }

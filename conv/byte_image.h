@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "device/read_out.h"
+#include "device/memory_map.h"
 #include "image/memory_kind.h"
 
 namespace lptprog::conv {
@@ -28,10 +28,14 @@ struct DeviceMemory {
     std::size_t bytes() const { return cells * cell_bytes; }
 };
 
-constexpr DeviceMemory PROGRAM_MEMORY = {FILE_PROGRAM,     2,      PROGRAM_LAST_ADDRESS + 1u,
-                                         "program memory", "word", 6};
-constexpr DeviceMemory EEPROM_MEMORY = {FILE_EEPROM, 1,      EEPROM_LAST_ADDRESS + 1u,
-                                        "EEPROM",    "byte", 4};
+constexpr DeviceMemory PROGRAM_MEMORY = {FILE_PROGRAM,
+                                         PROGRAM_MAP.cell_bytes,
+                                         PROGRAM_MAP.last_address + 1u,
+                                         "program memory",
+                                         "word",
+                                         6};
+constexpr DeviceMemory EEPROM_MEMORY = {
+    FILE_EEPROM, EEPROM_MAP.cell_bytes, EEPROM_MAP.last_address + 1u, "EEPROM", "byte", 4};
 
 // One entry per byte of the memory: the value a file gives, or nothing where it gives none.
 using ByteImage = std::vector<std::optional<std::uint8_t>>;

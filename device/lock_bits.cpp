@@ -1,68 +1,18 @@
 #include "device/lock_bits.h"
 
-#include <cstdio>
-
 #include "link/cable.h"
 #include "link/exchange.h"
-#include "ui/console.h"
 
 namespace lptprog {
 
 namespace {
-
 constexpr std::uint8_t WRITE_LOCK_BITS = 0xAC;
-
-struct LockChoice {
-    char key;
-    const char* announcement;
-    std::uint8_t lock_byte;
-};
-
-constexpr LockChoice lock_choices[] = {
-    {'1', "Disable writing of program and EEPROM memory...\n", LOCK_WRITE},
-    {'2', "Disable writing and verification of program and EEPROM memory...\n",
-     LOCK_WRITE_AND_READ},
-};
-
-constexpr char CHOICE_NOTHING = '3';
-
-// Shows the lock-bit menu until a line starts with one of its choices. nullptr: choice 3, or the
-// input has ended (re-showing the menu on an unreadable line would never stop).
-const LockChoice* ask_choice()
-{
-    for (;;) {
-        std::printf(
-            "\nChoose a LOCK bit command\n"
-            " 1 - Disable writing of program and EEPROM memory\n"
-            " 2 - Disable writing and verification of program and EEPROM memory\n"
-            " 3 - Don't do anything\n"
-            ": ");
-        if (!read_console_line(line_buf, LINE_BUF_SIZE)) return nullptr;
-        if (line_buf[0] == CHOICE_NOTHING) return nullptr;
-        for (const LockChoice& choice : lock_choices) {
-            if (line_buf[0] == choice.key) return &choice;
-        }
-    }
-}
-
 }  // namespace
 
 void send_lock_bits(std::uint8_t lock_byte)
 {
     send_instruction(WRITE_LOCK_BITS, lock_byte, 0x00, 0x00);
     port_delay(4);
-}
-
-void write_lock_bits()
-{
-    const LockChoice* choice = ask_choice();
-    if (choice == nullptr) return;
-    std::printf("%s", choice->announcement);
-    std::printf("Are you sure (Y/N)? ");
-    if (!read_console_line(line_buf, LINE_BUF_SIZE)) return;
-    if (line_buf[0] != 'y' && line_buf[0] != 'Y') return;
-    std::printf("Sending command\n");
-    send_lock_bits(choice->lock_byte);
 }
 
 }  // namespace lptprog

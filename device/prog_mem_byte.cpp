@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/memory_map.h"
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "process/debug_mode.h"
@@ -17,18 +18,16 @@ const bool EEPROM_SKIP_EQUAL = LPTPROG_EEPROM_SKIP_EQUAL != 0;
 namespace {
 
 struct MemoryType {
-    std::uint8_t write_cmd;
-    std::uint8_t read_cmd;
-    // The address bits above the low byte that the memory has: 4096 words, 512 bytes.
+    ByteInstructions instructions;
     std::uint8_t adr_hi_mask;
     const char* name;
 };
 
 // Indexed by type - 1.
 constexpr MemoryType memory_types[] = {
-    {0x40, 0x20, 0x0F, "flash memory low"},
-    {0x48, 0x28, 0x0F, "flash memory high"},
-    {0xC0, 0xA0, 0x01, "EEPROM memory"},
+    {PROGRAM_MAP.bytes[0], PROGRAM_MAP.adr_hi_mask, "flash memory low"},
+    {PROGRAM_MAP.bytes[1], PROGRAM_MAP.adr_hi_mask, "flash memory high"},
+    {EEPROM_MAP.bytes[0], EEPROM_MAP.adr_hi_mask, "EEPROM memory"},
 };
 
 constexpr int POLL_LIMIT = 10000;
@@ -50,11 +49,11 @@ std::int16_t prog_mem_byte(std::int16_t type, std::int16_t adr_hi, std::int16_t 
     const std::uint8_t l = adr_lo & 0xFF;
 
     if (EEPROM_SKIP_EQUAL && type == MEM_EEPROM) {
-        send_instruction(memory.read_cmd, h, l, 0x00);
+        send_instruction(memory.instructions.read, h, l, 0x00);
         if (r4 == v) return v;
     }
 
-    send_instruction(memory.write_cmd, h, l, v);
+    send_instruction(memory.instructions.write, h, l, v);
     port_delay(1);
     // While a byte is being written the chip reads it as 0x7F (flash) or 0xFF (EEPROM), so these
     // two values cannot be told from "busy": wait out the 4 ms write cycle instead.
@@ -66,7 +65,7 @@ std::int16_t prog_mem_byte(std::int16_t type, std::int16_t adr_hi, std::int16_t 
     // The limit's reads, then one more: at most 10001 (3 while tracing).
     const int limit = debug_mode ? DEBUG_POLL_LIMIT : POLL_LIMIT;
     for (int polls = 0; polls <= limit; ++polls) {
-        send_instruction(memory.read_cmd, h, l, 0x00);
+        send_instruction(memory.instructions.read, h, l, 0x00);
         if (r4 == v) return v;
     }
     std::fprintf(stderr, "Error! Write to %s byte 0x%03x failed! (0x%x!=0x%x)\n", memory.name,

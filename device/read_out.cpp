@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "image/memory_image.h"
 #include "link/exchange.h"
 #include "process/debug_mode.h"
 
@@ -10,9 +9,9 @@ namespace lptprog {
 
 namespace {
 
-constexpr std::uint8_t READ_PROGRAM_HIGH = 0x28;
-constexpr std::uint8_t READ_PROGRAM_LOW = 0x20;
-constexpr std::uint8_t READ_EEPROM = 0xA0;
+constexpr std::uint8_t READ_PROGRAM_HIGH = PROGRAM_MAP.bytes[1].read;
+constexpr std::uint8_t READ_PROGRAM_LOW = PROGRAM_MAP.bytes[0].read;
+constexpr std::uint8_t READ_EEPROM = EEPROM_MAP.bytes[0].read;
 constexpr int PROGRAM_WORDS_PER_LINE = 8;
 constexpr int EEPROM_BYTES_PER_LINE = 16;
 
@@ -24,44 +23,43 @@ std::uint8_t read_byte(std::uint8_t cmd, int a)
     return r4;
 }
 
-void read_program_word(int a)
+void read_program_word(int a, std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
     if (debug_mode) std::printf("%4.4x : ", a);
     const std::uint8_t high = read_byte(READ_PROGRAM_HIGH, a);
     if (debug_mode) std::printf("%2.2x ", high);
     const std::uint8_t low = read_byte(READ_PROGRAM_LOW, a);
     if (debug_mode) std::printf("%2.2x\n", low);
-    mem_image[a] = static_cast<std::uint16_t>(high << 8 | low);
+    image[a] = static_cast<std::uint16_t>(high << 8 | low);
 }
 
 }  // namespace
 
-void read_program_memory(std::int16_t start, std::int16_t end)
+void read_program_memory(std::int16_t start, std::int16_t end,
+                         std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    mem_start = start;
-    mem_end = end;
-    for (int a = start; a <= end; ++a) read_program_word(a);
+    for (int a = start; a <= end; ++a) read_program_word(a, image);
 }
 
-void read_eeprom_memory(std::int16_t start, std::int16_t end)
+void read_eeprom_memory(std::int16_t start, std::int16_t end,
+                        std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    mem_start = start;
-    mem_end = end;
     for (int a = start; a <= end; ++a) {
         if (debug_mode) std::printf("%4.4x : ", a);
-        mem_image[a] = read_byte(READ_EEPROM, a);
+        image[a] = read_byte(READ_EEPROM, a);
         // No line end: the next address's trace goes on in the same line.
-        if (debug_mode) std::printf("%2.2x ", mem_image[a]);
+        if (debug_mode) std::printf("%2.2x ", image[a]);
     }
 }
 
-void list_program_memory(std::int16_t start, std::int16_t end)
+void list_program_memory(std::int16_t start, std::int16_t end,
+                         std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    for (int a = start; a <= end; ++a) read_program_word(a);
+    for (int a = start; a <= end; ++a) read_program_word(a, image);
     // Lines are counted from the first address listed, not aligned to multiples of 8.
     for (int a = start, n = 0; a <= end; ++a, ++n) {
         if (n % PROGRAM_WORDS_PER_LINE == 0) std::printf("\n%4.4x :", a);
-        std::printf(" %04x", mem_image[a]);
+        std::printf(" %04x", image[a]);
     }
     std::printf("\n");
 }

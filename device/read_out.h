@@ -1,24 +1,27 @@
-// Reading program memory and EEPROM back: into the memory image, or as a listing on the console.
+// Reading program memory and EEPROM back: into the words that the caller passes, or as a listing
+// on the console.
 #pragma once
 
 #include <cstdint>
 
+#include "device/memory_map.h"
+
 namespace lptprog {
 
-// Highest word address of program memory and byte address of EEPROM.
-constexpr std::uint16_t PROGRAM_LAST_ADDRESS = 4095;
-constexpr std::uint16_t EEPROM_LAST_ADDRESS = 511;
-
 // Each takes an inclusive range read in ascending order, 0 <= start <= end <= the memory's last
-// address, and needs the chip in programming mode. Nothing read is verified.
+// address, and needs the chip in programming mode. Nothing read is verified. `image` is indexed
+// by address; only the words of the range are written.
 
-// Sets the image range to start...end, then reads each word into mem_image.
-void read_program_memory(std::int16_t start, std::int16_t end);
-// Sets the image range to start...end, then reads each byte into the low half of mem_image.
-void read_eeprom_memory(std::int16_t start, std::int16_t end);
-// Reads each word into mem_image (leaving the image range alone), then lists them.
-void list_program_memory(std::int16_t start, std::int16_t end);
-// Reads and lists each byte, leaving mem_image and the image range alone.
+// Reads each word into image.
+void read_program_memory(std::int16_t start, std::int16_t end,
+                         std::uint16_t (&image)[MEM_IMAGE_WORDS]);
+// Reads each byte into the low half of image, the high half 0.
+void read_eeprom_memory(std::int16_t start, std::int16_t end,
+                        std::uint16_t (&image)[MEM_IMAGE_WORDS]);
+// Reads each word into image, then lists them from there.
+void list_program_memory(std::int16_t start, std::int16_t end,
+                         std::uint16_t (&image)[MEM_IMAGE_WORDS]);
+// Reads and lists each byte.
 void list_eeprom_memory(std::int16_t start, std::int16_t end);
 
 }  // namespace lptprog

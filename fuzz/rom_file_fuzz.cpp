@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "device/read_out.h"
+#include "device/memory_map.h"
 #include "fuzz/fuzz_support.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"

@@ -1,15 +1,14 @@
-// Altering one program word or EEPROM byte, asked on the console: stored into the image, then
-// written into the chip.
+// Altering one program word or EEPROM byte: stored into the memory image, then written into the
+// chip.
 #pragma once
 
 #include <cstdint>
 
 namespace lptprog {
 
-// Each asks for an address and a value (hexadecimal), stores the value into mem_image at the
-// address, which it keeps even when the write then fails, and writes it. Returns 1 when the
-// chip took it, 0 when a prompt failed (nothing stored) or a byte write failed.
-std::int16_t alter_program_memory();
-std::int16_t alter_eeprom_memory();
+// Stores value into mem_image at address, where it stays even when the write then fails, and
+// writes it as write_image_word does for kind (FILE_PROGRAM or FILE_EEPROM). Returns 1 when the
+// chip took it, 0 when a byte write failed.
+std::int16_t alter_image_word(std::int16_t kind, std::uint16_t address, std::uint16_t value);
 
 }  // namespace lptprog

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "device/memory_map.h"
 #include "device/prog_mem_byte.h"
-#include "device/read_out.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 

@@ -2,12 +2,11 @@
 // EEPROM byte, and the range that the last read or load filled.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-namespace lptprog {
+#include "device/memory_map.h"
 
-constexpr std::size_t MEM_IMAGE_WORDS = 4096;
+namespace lptprog {
 
 extern std::uint16_t mem_image[MEM_IMAGE_WORDS];
 // First and last address, inclusive, of the image range; 0xFFFF in both marks an empty range.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "device/read_out.h"
+#include "device/memory_map.h"
 #include "image/memory_kind.h"
 #include "image/output_file.h"
 #include "image/text_stream.h"

@@ -1,4 +1,4 @@
-#include "image/alter_rows.h"
+#include "ui/rows/alter_rows.h"
 
 #include <gtest/gtest.h>
 

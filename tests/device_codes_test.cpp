@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/device_rows.h"
+#include "ui/rows/device_rows.h"
 #include "tests/chip_on_bench.h"
 
 namespace lptprog {

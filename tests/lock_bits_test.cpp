@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/device_rows.h"
+#include "ui/rows/device_rows.h"
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "sim/chip.h"

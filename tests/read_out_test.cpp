@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,13 +17,23 @@ namespace lptprog {
 namespace {
 
 using Events = std::vector<std::string>;
+using Words = std::uint16_t[MEM_IMAGE_WORDS];
+using Read = void (*)(std::int16_t start, std::int16_t end, Words& words);
 
-// A chip in programming mode whose every cell tells its address apart from its neighbours.
+// The EEPROM listing keeps nothing of what it reads.
+void list_eeprom(std::int16_t start, std::int16_t end, Words&)
+{
+    list_eeprom_memory(start, end);
+}
+
+// A chip in programming mode whose every cell tells its address apart from its neighbours, and
+// erased words for the read-out to fill.
 class ReadOut : public test::ChipOnBench {
 protected:
     void SetUp() override
     {
         test::ChipOnBench::SetUp();
+        std::fill(std::begin(words), std::end(words), 0xFFFF);
         for (std::size_t a = 0; a < bench.chip().flash.size(); ++a) {
             bench.chip().flash[a] = static_cast<std::uint16_t>(0xA000 + a);
         }
@@ -30,11 +42,13 @@ protected:
         }
         enter_programming_mode();
     }
+
+    Words words;
 };
 
 struct SequenceCase {
     const char* behaviour;
-    void (*read)(std::int16_t start, std::int16_t end);
+    Read read;
     std::int16_t start;
     std::int16_t end;
     Events events;
@@ -54,7 +68,7 @@ const SequenceCase sequence_cases[] = {
      {"28 01 ff 00", "20 01 ff 00", "28 02 00 00", "20 02 00 00"}},
     {"list_program_memory", list_program_memory, 0xFFF, 0xFFF, {"28 0f ff 00", "20 0f ff 00"}},
     {"read_eeprom_memory", read_eeprom_memory, 0xFF, 0x100, {"a0 00 ff 00", "a0 01 00 00"}},
-    {"list_eeprom_memory", list_eeprom_memory, 0x1FE, 0x1FF, {"a0 01 fe 00", "a0 01 ff 00"}},
+    {"list_eeprom_memory", list_eeprom, 0x1FE, 0x1FF, {"a0 01 fe 00", "a0 01 ff 00"}},
 };
 
 class ReadOutSequence : public ReadOut, public ::testing::WithParamInterface<SequenceCase> {};
@@ -63,7 +77,7 @@ TEST_P(ReadOutSequence, one_read_instruction_per_byte_in_ascending_order)
 {
     const SequenceCase& c = GetParam();
     testing::internal::CaptureStdout();
-    c.read(c.start, c.end);
+    c.read(c.start, c.end, words);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(events(), c.events);
 }
@@ -73,47 +87,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadOutSequence, ::testing::ValuesIn(sequence_ca
                              return std::string(test_case.param.behaviour);
                          });
 
-TEST_F(ReadOut, read_program_memory_sets_the_range_then_fills_the_image)
+TEST_F(ReadOut, read_program_memory_fills_only_the_range_of_the_words_passed)
 {
-    read_program_memory(3, 4095);
-    EXPECT_EQ(mem_start, 3);
-    EXPECT_EQ(mem_end, 4095);
-    EXPECT_EQ(mem_image[2], 0xFFFF);
-    EXPECT_EQ(mem_image[3], 0xA003);
-    EXPECT_EQ(mem_image[4095], 0xAFFF);
+    read_program_memory(3, 4095, words);
+    EXPECT_EQ(words[2], 0xFFFF);
+    EXPECT_EQ(words[3], 0xA003);
+    EXPECT_EQ(words[4095], 0xAFFF);
+    // The memory image is the caller's business.
+    EXPECT_EQ(mem_image[3], 0xFFFF);
+    EXPECT_EQ(mem_start, 0);
+    EXPECT_EQ(mem_end, 0);
 }
 
 TEST_F(ReadOut, read_eeprom_memory_leaves_high_halves_0)
 {
-    read_eeprom_memory(0, 511);
-    EXPECT_EQ(mem_start, 0);
-    EXPECT_EQ(mem_end, 511);
+    read_eeprom_memory(0, 511, words);
     for (int a = 0; a <= 511; ++a) {
-        ASSERT_EQ(mem_image[a], static_cast<std::uint8_t>(a * 7)) << "address " << a;
+        ASSERT_EQ(words[a], static_cast<std::uint8_t>(a * 7)) << "address " << a;
     }
-    EXPECT_EQ(mem_image[512], 0xFFFF);
+    EXPECT_EQ(words[512], 0xFFFF);
 }
 
-TEST_F(ReadOut, listings_leave_the_image_range_alone)
+TEST_F(ReadOut, program_listing_keeps_what_it_read_and_eeprom_listing_nothing)
 {
-    read_program_memory(0, 100);
+    read_program_memory(0, 100, words);
     bench.chip().flash[5] = 0x1234;
     bench.chip().eeprom[6] = 0x56;
     testing::internal::CaptureStdout();
-    list_program_memory(0, 10);
+    list_program_memory(0, 10, words);
     list_eeprom_memory(0, 10);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(mem_start, 0);
-    EXPECT_EQ(mem_end, 100);
-    // The program listing has put what it read into the image; the EEPROM listing nothing.
-    EXPECT_EQ(mem_image[5], 0x1234);
-    EXPECT_EQ(mem_image[6], 0xA006);
-    EXPECT_EQ(mem_image[11], 0xA00B);
+    EXPECT_EQ(words[5], 0x1234);
+    EXPECT_EQ(words[6], 0xA006);
+    EXPECT_EQ(words[11], 0xA00B);
 }
 
 struct TraceCase {
     const char* behaviour;
-    void (*read)(std::int16_t start, std::int16_t end);
+    Read read;
     std::int16_t start;
     std::int16_t end;
     std::string out;
@@ -142,7 +153,7 @@ const TraceCase trace_cases[] = {
      "a0 [cmd: 20 adr_hi: 00 adr_lo: 05 data: 00 -> 00 20 00 05]\n"
      "05\n"
      "\n0005 : a005\n"},
-    {"list_eeprom_memory_has_only_the_instruction_trace", list_eeprom_memory, 1, 1,
+    {"list_eeprom_memory_has_only_the_instruction_trace", list_eeprom, 1, 1,
      "[cmd: a0 adr_hi: 00 adr_lo: 01 data: 00 -> 00 a0 00 07]\n"
      "\n001 : 07\n"},
 };
@@ -154,7 +165,7 @@ TEST_P(ReadOutTrace, debug_output)
     const TraceCase& c = GetParam();
     debug_mode = 1;
     testing::internal::CaptureStdout();
-    c.read(c.start, c.end);
+    c.read(c.start, c.end, words);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
 }
 

@@ -1,7 +1,7 @@
 # Byte programming, burn and alter, the ROM and EEP files and their rows.
 lptprog_add_unit_test(writing_tests
     alter_rows_test.cpp
-    alter_test.cpp
+    alter_dialogue_test.cpp
     burn_test.cpp
     prog_mem_byte_test.cpp
     rom_file_test.cpp)

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/device_rows.h"
-#include "device/listing_rows.h"
-#include "image/alter_rows.h"
-#include "image/file_rows.h"
 #include "link/cable.h"
 #include "port/port.h"
 #include "process/debug_mode.h"
 #include "process/end_program.h"
-#include "ui/programming_mode_rows.h"
+#include "ui/rows/alter_rows.h"
+#include "ui/rows/device_rows.h"
+#include "ui/rows/file_rows.h"
+#include "ui/rows/listing_rows.h"
+#include "ui/rows/programming_mode_rows.h"
 
 namespace lptprog {
 namespace {

@@ -1,6 +1,5 @@
 #include "ui/program_state.h"
 
-#include "image/file_rows.h"
 #include "image/memory_image.h"
 #include "link/cable.h"
 #include "link/exchange.h"
@@ -8,6 +7,7 @@
 #include "process/debug_mode.h"
 #include "process/stop_signals.h"
 #include "ui/console.h"
+#include "ui/rows/file_rows.h"
 #include "ui/startup.h"
 
 namespace lptprog {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/file_rows.h"
 #include "image/memory_image.h"
 #include "link/cable.h"
 #include "link/programming_mode.h"
@@ -13,6 +12,7 @@
 #include "process/stop_signals.h"
 #include "ui/menu.h"
 #include "ui/option_scan.h"
+#include "ui/rows/file_rows.h"
 #include "ui/usage.h"
 
 namespace lptprog {

@@ -1,4 +1,4 @@
-#include "ui/general_options.h"
+#include "ui/rows/general_options.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,8 +1,9 @@
-#include "image/file_rows.h"
+#include "ui/rows/file_rows.h"
 
 #include <cstdint>
 #include <cstdio>
 
+#include "device/memory_map.h"
 #include "device/read_out.h"
 #include "image/burn.h"
 #include "image/memory_image.h"
@@ -25,7 +26,7 @@ struct SavedMemory {
     // Shown in the menu's range prompts.
     const char* range_name;
     std::uint16_t last_address;
-    void (*read)(std::int16_t start, std::int16_t end);
+    void (*read)(std::int16_t start, std::int16_t end, std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 };
 
 constexpr SavedMemory saved_program = {FILE_PROGRAM,
@@ -34,6 +35,14 @@ constexpr SavedMemory saved_program = {FILE_PROGRAM,
 constexpr SavedMemory saved_eeprom = {FILE_EEPROM,
                                       "Enter output ROM file name (.EEP): ", "EEPROM memory save",
                                       EEPROM_LAST_ADDRESS, read_eeprom_memory};
+
+// What is read becomes the image range, which a save then writes.
+void read_image_range(const SavedMemory& memory, std::uint16_t start, std::uint16_t end)
+{
+    mem_start = start;
+    mem_end = end;
+    memory.read(start, end, mem_image);
+}
 
 // A failed load burns nothing.
 bool load_and_burn(std::int16_t kind, const char* name)
@@ -69,7 +78,7 @@ void save_from_console(const SavedMemory& memory)
                        &end)) {
         end_program(0);
     }
-    memory.read(start, end);
+    read_image_range(memory, start, end);
     save_image_range(memory.kind, file_name);
 }
 
@@ -96,7 +105,7 @@ void option_load_eeprom(const char*, char* const* args)
 void option_save_program(const char*, char* const* args)
 {
     enable_programming();
-    read_program_memory(0, PROGRAM_LAST_ADDRESS);
+    read_image_range(saved_program, 0, PROGRAM_LAST_ADDRESS);
     // Erased words at the end are not saved; address 0 always is.
     mem_end = PROGRAM_LAST_ADDRESS;
     while (mem_end != 0 && mem_image[mem_end] == 0xFFFF) --mem_end;
@@ -106,7 +115,7 @@ void option_save_program(const char*, char* const* args)
 void option_save_eeprom(const char*, char* const* args)
 {
     enable_programming();
-    read_eeprom_memory(0, EEPROM_LAST_ADDRESS);
+    read_image_range(saved_eeprom, 0, EEPROM_LAST_ADDRESS);
     if (!save_image_range(FILE_EEPROM, args[0])) file_option_failed = true;
 }
 

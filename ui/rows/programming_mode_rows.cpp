@@ -1,4 +1,4 @@
-#include "ui/programming_mode_rows.h"
+#include "ui/rows/programming_mode_rows.h"
 
 #include <cstdio>
 

@@ -1,10 +1,11 @@
-#include "device/device_rows.h"
+#include "ui/rows/device_rows.h"
 
 #include <cstdio>
 
 #include "device/device_codes.h"
 #include "device/lock_bits.h"
 #include "link/programming_mode.h"
+#include "ui/rows/lock_bit_dialogue.h"
 
 namespace lptprog {
 

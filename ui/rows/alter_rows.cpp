@@ -1,14 +1,14 @@
-#include "image/alter_rows.h"
+#include "ui/rows/alter_rows.h"
 
 #include <cstdint>
 
-#include "device/read_out.h"
-#include "image/alter.h"
+#include "device/memory_map.h"
 #include "image/burn.h"
 #include "image/memory_kind.h"
 #include "link/programming_mode.h"
 #include "process/end_program.h"
 #include "ui/mem_range.h"
+#include "ui/rows/alter_dialogue.h"
 
 namespace lptprog {
 
@@ -17,15 +17,15 @@ namespace {
 // args[0] is the address (C conventions), args[1] the value (hexadecimal). Both are checked
 // before the chip is touched; the image is left alone. A refused text or a failed write ends
 // the program with status 1.
-void alter_from_arguments(std::int16_t kind, std::uint16_t last_address, std::uint16_t max_value,
-                          char* const* args)
+void alter_from_arguments(std::int16_t kind, const MemoryMap& memory, char* const* args)
 {
     std::uint16_t address = 0;
     std::uint16_t value = 0;
-    if (!get_mem_range("", args[0], nullptr, 0, 0, last_address, &address, nullptr)) {
+    if (!get_mem_range("", args[0], nullptr, 0, 0, memory.last_address, &address, nullptr)) {
         end_program(1);
     }
-    if (!get_mem_range("", args[1], nullptr, 16, 0, max_value, &value, nullptr)) end_program(1);
+    if (!get_mem_range("", args[1], nullptr, 16, 0, memory.max_value, &value, nullptr))
+        end_program(1);
     enable_programming();
     if (!write_image_word(kind, address, value)) end_program(1);
 }
@@ -34,12 +34,12 @@ void alter_from_arguments(std::int16_t kind, std::uint16_t last_address, std::ui
 
 void option_alter_program(const char*, char* const* args)
 {
-    alter_from_arguments(FILE_PROGRAM, PROGRAM_LAST_ADDRESS, 0xFFFF, args);
+    alter_from_arguments(FILE_PROGRAM, PROGRAM_MAP, args);
 }
 
 void option_alter_eeprom(const char*, char* const* args)
 {
-    alter_from_arguments(FILE_EEPROM, EEPROM_LAST_ADDRESS, 0xFF, args);
+    alter_from_arguments(FILE_EEPROM, EEPROM_MAP, args);
 }
 
 // The menu goes back to its prompt whatever the outcome: the operation has printed its own

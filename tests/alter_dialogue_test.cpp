@@ -1,4 +1,4 @@
-#include "image/alter.h"
+#include "ui/rows/alter_dialogue.h"
 
 #include <gtest/gtest.h>
 

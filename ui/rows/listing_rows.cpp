@@ -1,8 +1,10 @@
-#include "device/listing_rows.h"
+#include "ui/rows/listing_rows.h"
 
 #include <cstdint>
 
+#include "device/memory_map.h"
 #include "device/read_out.h"
+#include "image/memory_image.h"
 #include "link/programming_mode.h"
 #include "process/end_program.h"
 #include "ui/mem_range.h"
@@ -18,8 +20,14 @@ struct Listing {
     void (*list)(std::int16_t start, std::int16_t end);
 };
 
+// The program listing reads into the memory image, leaving its range alone.
+void list_program_into_image(std::int16_t start, std::int16_t end)
+{
+    list_program_memory(start, end, mem_image);
+}
+
 constexpr Listing program_listing = {"Flash memory list", PROGRAM_LAST_ADDRESS,
-                                     list_program_memory};
+                                     list_program_into_image};
 constexpr Listing eeprom_listing = {"EEPROM memory list", EEPROM_LAST_ADDRESS, list_eeprom_memory};
 
 // args[0] and args[1] are the start and end texts. The range is checked before the device is

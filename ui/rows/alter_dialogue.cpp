@@ -1,0 +1,49 @@
+#include "ui/rows/alter_dialogue.h"
+
+#include "device/memory_map.h"
+#include "image/alter.h"
+#include "image/memory_kind.h"
+#include "ui/mem_range.h"
+
+namespace lptprog {
+
+namespace {
+
+struct AlterPrompts {
+    std::int16_t kind;
+    const MemoryMap& memory;
+    const char* address_name;
+    const char* value_name;
+};
+
+constexpr AlterPrompts program_prompts = {FILE_PROGRAM, PROGRAM_MAP, "Flash memory write address",
+                                          "16-bit word to write"};
+constexpr AlterPrompts eeprom_prompts = {FILE_EEPROM, EEPROM_MAP, "EEPROM write address",
+                                         "8-bit byte to write"};
+
+std::int16_t alter_memory(const AlterPrompts& prompts)
+{
+    std::uint16_t address = 0;
+    std::uint16_t value = 0;
+    if (!get_mem_range(prompts.address_name, nullptr, nullptr, 0, 0, prompts.memory.last_address,
+                       &address, nullptr) ||
+        !get_mem_range(prompts.value_name, nullptr, nullptr, 16, 0, prompts.memory.max_value,
+                       &value, nullptr)) {
+        return 0;
+    }
+    return alter_image_word(prompts.kind, address, value);
+}
+
+}  // namespace
+
+std::int16_t alter_program_memory()
+{
+    return alter_memory(program_prompts);
+}
+
+std::int16_t alter_eeprom_memory()
+{
+    return alter_memory(eeprom_prompts);
+}
+
+}  // namespace lptprog
