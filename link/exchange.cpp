@@ -12,14 +12,14 @@ std::uint8_t r1 = 0;
 std::uint8_t r2 = 0;
 std::uint8_t r3 = 0;
 std::uint8_t r4 = 0;
-std::uint8_t mosi_level = 0;
 
 std::uint8_t shift_byte(std::uint16_t value)
 {
     std::uint8_t received = 0;
     // RESET stays 0 in every write: the chip remains in programming mode while bytes move.
     for (std::uint8_t mask = 0x80; mask != 0; mask >>= 1) {
-        mosi_level = (value & mask) ? MOSI : 0x00;
+        // The data-register value that carries the bit being sent.
+        const std::uint8_t mosi_level = (value & mask) ? MOSI : 0x00;
         port_write(port_base, mosi_level);
         // The chip samples MOSI on the rising edge; MISO is valid until the falling one.
         port_write(port_base, mosi_level | SCK);
@@ -46,7 +46,6 @@ void send_instruction(std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr
 void reset_exchange_state()
 {
     r1 = r2 = r3 = r4 = 0;
-    mosi_level = 0;
 }
 
 }  // namespace lptprog

@@ -12,8 +12,6 @@ extern std::uint8_t r1;
 extern std::uint8_t r2;
 extern std::uint8_t r3;
 extern std::uint8_t r4;
-// Data-register value that carries the MOSI bit being sent (0x00 or MOSI).
-extern std::uint8_t mosi_level;
 
 // Sends the low 8 bits of value, most significant bit first; returns the 8 bits received.
 std::uint8_t shift_byte(std::uint16_t value);

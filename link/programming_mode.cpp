@@ -30,7 +30,6 @@ void enable_programming()
     if (port_base == 0) port_base = find_cable(lpt_number);
     if (chip_enabled) return;
     if (debug_mode) std::printf("Sending the programming enable command\n");
-    r3 = 0;  // a stale echo must not pass the check
     port_write(port_base, 0x00);
     port_delay(20);
     port_write(port_base, RESET);

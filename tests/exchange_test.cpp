@@ -34,7 +34,6 @@ TEST_F(ExchangeTest, shift_byte_clocks_msb_first_with_three_writes_per_bit)
                                                 0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06, 0x04};
     EXPECT_EQ(port.writes_to(BASE), expected);
     EXPECT_EQ(port.reads_of(BASE + status_offset), 8u);
-    EXPECT_EQ(mosi_level, MOSI);  // the last bit sent was 1
 }
 
 TEST_F(ExchangeTest, shift_byte_reads_miso_after_each_rising_edge)

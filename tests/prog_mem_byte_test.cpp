@@ -34,22 +34,64 @@ Events joined(Events first, const Events& second)
     return first;
 }
 
-struct ByteCase {
-    const char* name;
+// The arguments of the call, in prog_mem_byte's order.
+struct Call {
     std::int16_t type;
     std::int16_t adr_hi;
     std::int16_t adr_lo;
     std::int16_t value;
-    // What EEPROM byte 7 holds before the call.
-    std::uint8_t eeprom_7;
-    int stuck_flash;
-    int stuck_eeprom;
-    bool debug;
+};
+
+// The chip and the program before the call: erased, no stuck cell, no trace unless set here.
+struct Setup {
+    // What EEPROM byte 7 holds.
+    std::uint8_t eeprom_7 = 0xFF;
+    int stuck_flash = NONE;
+    int stuck_eeprom = NONE;
+    bool debug = false;
+};
+
+Setup eeprom_7_holding(std::uint8_t value)
+{
+    Setup setup;
+    setup.eeprom_7 = value;
+    return setup;
+}
+
+Setup flash_stuck_at(int address, bool debug = false)
+{
+    Setup setup;
+    setup.stuck_flash = address;
+    setup.debug = debug;
+    return setup;
+}
+
+Setup eeprom_stuck_at(int address)
+{
+    Setup setup;
+    setup.stuck_eeprom = address;
+    return setup;
+}
+
+struct Outcome {
     std::int16_t result;
     // The accesses with EEPROM_SKIP_EQUAL off (lptprog) and on (lptprog-ee).
     Events events;
     Events events_skip_equal;
     std::string err;
+};
+
+// The same accesses whatever the build setting.
+Outcome in_both(std::int16_t result, const Events& events, const std::string& err = "")
+{
+    return {result, events, events, err};
+}
+
+struct ByteCase {
+    const char* name;
+    Call call;
+    Setup setup;
+    Outcome expected;
 };
 
 const Events POLL_FAILED_FLASH = repeated("20 0a bc 00", 10001);
@@ -58,145 +100,62 @@ const std::string FLASH_FAILED =
 
 const ByteCase byte_cases[] = {
     {"value_0x1ff_is_written_as_0xff_and_not_polled",
-     MEM_FLASH_LOW,
-     0x01,
-     0x23,
-     0x1FF,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     255,
-     {"40 01 23 ff", "delay 5"},
-     {"40 01 23 ff", "delay 5"},
-     ""},
+     {MEM_FLASH_LOW, 0x01, 0x23, 0x1FF},
+     {},
+     in_both(255, {"40 01 23 ff", "delay 5"})},
     {"value_0x7f_is_not_polled",
-     MEM_FLASH_HIGH,
-     0x01,
-     0x23,
-     0x7F,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     0x7F,
-     {"48 01 23 7f", "delay 5"},
-     {"48 01 23 7f", "delay 5"},
-     ""},
+     {MEM_FLASH_HIGH, 0x01, 0x23, 0x7F},
+     {},
+     in_both(0x7F, {"48 01 23 7f", "delay 5"})},
     {"type_0_sends_nothing",
-     0,
-     0x01,
-     0x23,
-     0x12,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     -1,
+     {0, 0x01, 0x23, 0x12},
      {},
-     {},
-     "Error! prog_mem_byte: bad type (0x0)!\n"},
+     in_both(-1, {}, "Error! prog_mem_byte: bad type (0x0)!\n")},
     {"type_4_sends_nothing",
-     4,
-     0x01,
-     0x23,
-     0x12,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     -1,
+     {4, 0x01, 0x23, 0x12},
      {},
-     {},
-     "Error! prog_mem_byte: bad type (0x4)!\n"},
+     in_both(-1, {}, "Error! prog_mem_byte: bad type (0x4)!\n")},
     {"low_byte_shown_at_once_costs_one_write_and_one_read",
-     MEM_FLASH_LOW,
-     0x0A,
-     0xBC,
-     0x34,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     0x34,
-     {"40 0a bc 34", "delay 1", "20 0a bc 00"},
-     {"40 0a bc 34", "delay 1", "20 0a bc 00"},
-     ""},
+     {MEM_FLASH_LOW, 0x0A, 0xBC, 0x34},
+     {},
+     in_both(0x34, {"40 0a bc 34", "delay 1", "20 0a bc 00"})},
     {"program_address_keeps_four_high_bits",
-     MEM_FLASH_HIGH,
-     0x1F,
-     0x45,
-     0x12,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     0x12,
-     {"48 0f 45 12", "delay 1", "28 0f 45 00"},
-     {"48 0f 45 12", "delay 1", "28 0f 45 00"},
-     ""},
+     {MEM_FLASH_HIGH, 0x1F, 0x45, 0x12},
+     {},
+     in_both(0x12, {"48 0f 45 12", "delay 1", "28 0f 45 00"})},
     {"eeprom_address_keeps_one_high_bit",
-     MEM_EEPROM,
-     0x03,
-     0x45,
-     0x12,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     0x12,
-     {"c0 01 45 12", "delay 1", "a0 01 45 00"},
-     {"a0 01 45 00", "c0 01 45 12", "delay 1", "a0 01 45 00"},
-     ""},
-    {"unconfirmed_byte_fails_after_10001_reads", MEM_FLASH_LOW, 0x0A, 0xBC, 0x12, 0xFF, 0xABC, NONE,
-     false, -1, joined({"40 0a bc 12", "delay 1"}, POLL_FAILED_FLASH),
-     joined({"40 0a bc 12", "delay 1"}, POLL_FAILED_FLASH), FLASH_FAILED},
-    {"unconfirmed_byte_fails_after_3_reads_in_debug_mode", MEM_FLASH_LOW, 0x0A, 0xBC, 0x12, 0xFF,
-     0xABC, NONE, true, -1, joined({"40 0a bc 12", "delay 1"}, repeated("20 0a bc 00", 3)),
-     joined({"40 0a bc 12", "delay 1"}, repeated("20 0a bc 00", 3)), FLASH_FAILED},
-    {"failure_message_prints_three_address_digits", MEM_EEPROM, 0x00, 0x05, 0x12, 0xFF, NONE, 5,
-     false, -1, joined({"c0 00 05 12", "delay 1"}, repeated("a0 00 05 00", 10001)),
-     joined({"a0 00 05 00", "c0 00 05 12", "delay 1"}, repeated("a0 00 05 00", 10001)),
-     "Error! Write to EEPROM memory byte 0x005 failed! (0xff!=0x12)\n"},
+     {MEM_EEPROM, 0x03, 0x45, 0x12},
+     {},
+     {0x12,
+      {"c0 01 45 12", "delay 1", "a0 01 45 00"},
+      {"a0 01 45 00", "c0 01 45 12", "delay 1", "a0 01 45 00"},
+      ""}},
+    {"unconfirmed_byte_fails_after_10001_reads",
+     {MEM_FLASH_LOW, 0x0A, 0xBC, 0x12},
+     flash_stuck_at(0xABC),
+     in_both(-1, joined({"40 0a bc 12", "delay 1"}, POLL_FAILED_FLASH), FLASH_FAILED)},
+    {"unconfirmed_byte_fails_after_3_reads_in_debug_mode",
+     {MEM_FLASH_LOW, 0x0A, 0xBC, 0x12},
+     flash_stuck_at(0xABC, true),
+     in_both(-1, joined({"40 0a bc 12", "delay 1"}, repeated("20 0a bc 00", 3)), FLASH_FAILED)},
+    {"failure_message_prints_three_address_digits",
+     {MEM_EEPROM, 0x00, 0x05, 0x12},
+     eeprom_stuck_at(5),
+     {-1, joined({"c0 00 05 12", "delay 1"}, repeated("a0 00 05 00", 10001)),
+      joined({"a0 00 05 00", "c0 00 05 12", "delay 1"}, repeated("a0 00 05 00", 10001)),
+      "Error! Write to EEPROM memory byte 0x005 failed! (0xff!=0x12)\n"}},
     {"eeprom_byte_that_holds_the_value",
-     MEM_EEPROM,
-     0x00,
-     0x07,
-     0x12,
-     0x12,
-     NONE,
-     NONE,
-     false,
-     0x12,
-     {"c0 00 07 12", "delay 1", "a0 00 07 00"},
-     {"a0 00 07 00"},
-     ""},
+     {MEM_EEPROM, 0x00, 0x07, 0x12},
+     eeprom_7_holding(0x12),
+     {0x12, {"c0 00 07 12", "delay 1", "a0 00 07 00"}, {"a0 00 07 00"}, ""}},
     {"eeprom_0xff_over_another_value",
-     MEM_EEPROM,
-     0x00,
-     0x07,
-     0xFF,
-     0x12,
-     NONE,
-     NONE,
-     false,
-     0xFF,
-     {"c0 00 07 ff", "delay 5"},
-     {"a0 00 07 00", "c0 00 07 ff", "delay 5"},
-     ""},
+     {MEM_EEPROM, 0x00, 0x07, 0xFF},
+     eeprom_7_holding(0x12),
+     {0xFF, {"c0 00 07 ff", "delay 5"}, {"a0 00 07 00", "c0 00 07 ff", "delay 5"}, ""}},
     {"eeprom_0xff_over_0xff",
-     MEM_EEPROM,
-     0x00,
-     0x07,
-     0xFF,
-     0xFF,
-     NONE,
-     NONE,
-     false,
-     0xFF,
-     {"c0 00 07 ff", "delay 5"},
-     {"a0 00 07 00"},
-     ""},
+     {MEM_EEPROM, 0x00, 0x07, 0xFF},
+     {},
+     {0xFF, {"c0 00 07 ff", "delay 5"}, {"a0 00 07 00"}, ""}},
 };
 
 void PrintTo(const ByteCase& c, std::ostream* os)
@@ -211,27 +170,30 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_build_setting_says)
 {
     const ByteCase& c = GetParam();
     sim::BenchConfig config;
-    if (c.stuck_flash != NONE) config.target_faults.stuck_flash.set(c.stuck_flash);
-    if (c.stuck_eeprom != NONE) config.target_faults.stuck_eeprom.set(c.stuck_eeprom);
+    if (c.setup.stuck_flash != NONE) config.target_faults.stuck_flash.set(c.setup.stuck_flash);
+    if (c.setup.stuck_eeprom != NONE) {
+        config.target_faults.stuck_eeprom.set(c.setup.stuck_eeprom);
+    }
     sim::Chip chip;
-    chip.eeprom[7] = c.eeprom_7;
+    chip.eeprom[7] = c.setup.eeprom_7;
     test::ProgrammingBench chip_on_bench(config, chip, FACTOR);
-    debug_mode = c.debug;
+    debug_mode = c.setup.debug;
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = prog_mem_byte(c.type, c.adr_hi, c.adr_lo, c.value);
+    const std::int16_t result =
+        prog_mem_byte(c.call.type, c.call.adr_hi, c.call.adr_lo, c.call.value);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(err, c.err);
-    const Events& expected = EEPROM_SKIP_EQUAL ? c.events_skip_equal : c.events;
+    EXPECT_EQ(result, c.expected.result);
+    EXPECT_EQ(err, c.expected.err);
+    const Events& expected = EEPROM_SKIP_EQUAL ? c.expected.events_skip_equal : c.expected.events;
     EXPECT_EQ(chip_on_bench.events(), expected);
     // The trace is one line per instruction sent, and only while debugging.
     const auto instructions = std::count_if(expected.begin(), expected.end(),
                                             [](const auto& e) { return e.rfind("delay", 0) != 0; });
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.debug ? instructions : 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.setup.debug ? instructions : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgMemByte, ::testing::ValuesIn(byte_cases), test::CaseName());

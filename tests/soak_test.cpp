@@ -1,7 +1,8 @@
 // Fault soak: burn, alter, save, lock and erase as runs of lptprog-sim and lptprog-ee-sim on a
 // bench with a seeded random mix of faults and chip contents. Each run is checked against a
-// model of the chip and the program: the whole output and error text, the exit status, RESET
-// as the exit handler leaves it, the chip afterwards and every file a save may have written.
+// model of the chip: its cells afterwards under the lock and stuck-cell rules, the exit status,
+// RESET as the exit handler leaves it, and every file a save names, which holds either its old
+// contents or the whole memory as the chip held it then. The texts are the end-to-end tests'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "tests/run_program.h"
+#include "tests/waveform.h"
 
 namespace lptprog::test {
 namespace {
@@ -31,7 +33,6 @@ constexpr int HUNG_STATUS = 124;
 constexpr char DELAY_OPTION[] = "-x1000";
 // Files and alters stay in the first cells, where the stuck cells and the chip's contents are.
 constexpr unsigned ADDRESSES_USED = 48;
-constexpr std::uint16_t LPT_BASE[3] = {0x3BC, 0x378, 0x278};
 constexpr char OLD_SAVE[] = "contents from before the run\r\n";
 
 template <typename... Values>
@@ -243,19 +244,25 @@ private:
     std::mt19937 random_;
 };
 
+// A file that a save names: as it was before the run, or the memory as the save read it.
+struct ExpectedSave {
+    std::string name;
+    bool written = false;
+    bool program = false;
+    // The cells of the memory when the save read it, from address 0.
+    std::vector<std::uint16_t> cells;
+};
+
 struct Outcome {
-    std::string out;
-    std::string err;
     int status = 0;
     // The last RESET level on the target's cable: '0', '1', or 'x' without a cable.
     char reset = '0';
     Chip chip;
-    // Every file a save of the run names, as it must be afterwards.
-    std::vector<std::pair<std::string, std::string>> saves;
+    std::vector<ExpectedSave> saves;
 };
 
-// What the program must do with the scenario, worked out from the chip's and the program's
-// documented behaviour.
+// Where the scenario must leave the chip, the files and the run's end, worked out from the chip's
+// rules and the order of the options.
 class ProgramModel {
 public:
     explicit ProgramModel(const Scenario& scenario) : scenario_(scenario)
@@ -264,7 +271,7 @@ public:
         for (std::uint16_t& word : image_) word = 0xFFFF;
         for (const Operation& op : scenario.operations) {
             if (op.kind == Kind::SAVE_PROGRAM || op.kind == Kind::SAVE_EEPROM) {
-                outcome_.saves.emplace_back(op.file, OLD_SAVE);
+                outcome_.saves.push_back({op.file, false, op.kind == Kind::SAVE_PROGRAM, {}});
             }
         }
     }
@@ -304,18 +311,10 @@ private:
                     if (port == lpt) found_ = lpt;
                 }
             }
-            if (found_ < 0) {
-                outcome_.err += "Can't find the AVR program cable on any LPT port!\n";
-                throw Ended{1};
-            }
-            outcome_.out += format("Found LPT%d (I/O base 0x%x)\n", found_,
-                                   static_cast<unsigned>(LPT_BASE[found_]));
+            if (found_ < 0) throw Ended{1};
         }
         if (enabled_) return;
-        if (found_ != scenario_.cable_ports[0] || scenario_.no_target) {
-            outcome_.out += "Chip can not be enabled...\n";
-            throw Ended{1};
-        }
+        if (found_ != scenario_.cable_ports[0] || scenario_.no_target) throw Ended{1};
         enabled_ = true;
     }
 
@@ -372,13 +371,7 @@ private:
         store(memory, address, value);
         // These two are waited for, not read back.
         if (value == 0xFF || value == 0x7F) return true;
-        const unsigned last_read = read(memory, address);
-        if (last_read == value) return true;
-        static const char* const names[] = {"flash memory low", "flash memory high",
-                                            "EEPROM memory"};
-        outcome_.err += format("Error! Write to %s byte 0x%03x failed! (0x%x!=0x%x)\n",
-                               names[static_cast<int>(memory)], address, last_read, value);
-        return false;
+        return read(memory, address) == value;
     }
 
     bool write_word(bool program, unsigned address, unsigned word)
@@ -400,39 +393,30 @@ private:
 
     bool burn(bool program)
     {
-        outcome_.out += format("writing %s memory (%u-%u)\n", program ? "Flash" : "EEPROM",
-                               mem_start_, mem_end_);
-        for (unsigned address = mem_start_, count = 0; address <= mem_end_; ++address, ++count) {
+        for (unsigned address = mem_start_; address <= mem_end_; ++address) {
             if (!write_word(program, address, image_[address])) return false;
-            if (count % 100 == 0) outcome_.out += ".";
         }
-        outcome_.out += "\n";
         return true;
     }
 
+    // The chip as the save reads it; the burns' image is left as the read leaves it.
     void save(bool program, const std::string& file)
     {
         const unsigned last = program ? 4095 : 511;
+        std::vector<std::uint16_t> cells;
         for (unsigned address = 0; address <= last; ++address) {
             image_[address] =
                 program ? static_cast<std::uint16_t>(read(Memory::FLASH_HIGH, address) << 8 |
                                                      read(Memory::FLASH_LOW, address))
                         : static_cast<std::uint16_t>(read(Memory::EEPROM, address));
+            cells.push_back(image_[address]);
         }
-        mem_start_ = 0;
-        mem_end_ = last;
-        // Erased words at the end of program memory are not saved; address 0 always is.
-        while (program && mem_end_ != 0 && image_[mem_end_] == 0xFFFF) --mem_end_;
-        std::string text;
-        for (unsigned address = 0; address <= mem_end_; ++address) {
-            text += format(program ? "%6.6x:%4.4x\r\n" : "%4.4x:%2.2x\r\n", address,
-                           static_cast<unsigned>(image_[address]));
+        for (ExpectedSave& save : outcome_.saves) {
+            if (save.name == file) {
+                save.written = true;
+                save.cells = cells;
+            }
         }
-        for (auto& [name, contents] : outcome_.saves) {
-            if (name == file) contents = text;
-        }
-        outcome_.out += std::string(program ? "Program memory " : "EEPROM ") + "file " + file +
-                        format(" written (%u-%u)\n", mem_start_, mem_end_);
     }
 
     void perform(const Operation& op)
@@ -464,16 +448,13 @@ private:
             case Kind::WRITE_PROTECT:
                 enable();
                 chip().lock_bits |= sim::LOCK_LB1;
-                outcome_.out += "Sent write protect bit\n";
                 break;
             case Kind::READ_PROTECT:
                 enable();
                 chip().lock_bits |= sim::LOCK_LB1 | sim::LOCK_LB2;
-                outcome_.out += "Sent write protect and read protect bits\n";
                 break;
             case Kind::ERASE:
                 enable();
-                outcome_.out += "Sending the chip ERASE command\n";
                 chip() = Chip{};
                 enabled_ = false;
                 enable();
@@ -496,24 +477,6 @@ private:
     bool file_failed_ = false;
 };
 
-// The level of RESET at the end of the waveform: its last value change.
-char last_reset_level(const std::string& vcd)
-{
-    std::istringstream lines(vcd);
-    std::string line;
-    std::string code;
-    char level = '?';
-    while (std::getline(lines, line)) {
-        const std::string::size_type name = line.find(" RESET $end");
-        if (line.rfind("$var wire 1 ", 0) == 0 && name != std::string::npos) {
-            code = line.substr(12, name - 12);
-        } else if (!code.empty() && line.size() == 1 + code.size() && line.substr(1) == code) {
-            level = line[0];
-        }
-    }
-    return level;
-}
-
 std::string describe(const Scenario& scenario, const std::vector<std::string>& args)
 {
     std::string text = scenario.skip_equal ? "lptprog-ee-sim" : "lptprog-sim";
@@ -526,6 +489,33 @@ std::string describe(const Scenario& scenario, const std::vector<std::string>& a
         }
     }
     return text;
+}
+
+// A save that the run reached has replaced the file with one line per address from 0, each with
+// the cell that the chip held: up to the end of the EEPROM, or to the last program word that is
+// not erased (address 0 at least). A save that it did not reach has left the file alone.
+void expect_saved(const std::string& contents, const ExpectedSave& save)
+{
+    if (!save.written) {
+        EXPECT_EQ(contents, OLD_SAVE)
+            << save.name << " was changed by a save the run never reached";
+        return;
+    }
+    std::size_t last = save.cells.size() - 1;
+    while (save.program && last > 0 && save.cells[last] == 0xFFFF) --last;
+    std::istringstream lines(contents);
+    std::size_t address = 0;
+    for (std::string line; std::getline(lines, line); ++address) {
+        unsigned line_address = 0;
+        unsigned value = 0;
+        ASSERT_TRUE(!line.empty() && line.back() == '\r' &&
+                    std::sscanf(line.c_str(), "%x:%x", &line_address, &value) == 2)
+            << save.name << ": bad line \"" << line << "\"";
+        ASSERT_EQ(line_address, address) << save.name;
+        ASSERT_LE(address, last) << save.name << " goes on after its last cell";
+        EXPECT_EQ(value, save.cells[address]) << save.name << " at address " << address;
+    }
+    EXPECT_EQ(address, last + 1) << save.name << " ends early";
 }
 
 class FaultSoak : public ::testing::TestWithParam<unsigned> {};
@@ -562,15 +552,17 @@ TEST_P(FaultSoak, every_run_ends_as_its_faults_require)
         const RunResult result = run_program("/usr/bin/timeout", command, "", env, dir.path());
 
         ASSERT_NE(result.status, HUNG_STATUS) << "the run hung";
-        EXPECT_EQ(result.out, expected.out);
-        EXPECT_EQ(result.err, expected.err);
-        EXPECT_EQ(result.status, expected.status);
-        EXPECT_EQ(last_reset_level(read_file(dir.file("wave.vcd"))), expected.reset);
+        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
+        // Every message on the error stream reports a failure.
+        if (result.status == 0) {
+            EXPECT_EQ(result.err, "");
+        }
+        EXPECT_EQ(final_level(read_file(dir.file("wave.vcd")), "RESET"), expected.reset);
         Chip chip;
         ASSERT_TRUE(sim::load_chip_file(dir.file("chip"), chip, error)) << error;
         EXPECT_TRUE(chip == expected.chip) << "the chip differs from the model";
-        for (const auto& [name, contents] : expected.saves) {
-            EXPECT_EQ(read_file(dir.file(name)), contents) << name;
+        for (const ExpectedSave& save : expected.saves) {
+            expect_saved(read_file(dir.file(save.name)), save);
         }
         if (::testing::Test::HasFailure()) return;
     }

@@ -2,13 +2,13 @@
 // mode, chip erase, the exit handler and the menu loop, compared whole.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/case_name.h"
 #include "tests/program_texts.h"
 #include "tests/run_program.h"
+#include "tests/waveform.h"
 
 namespace lptprog {
 namespace {
@@ -217,25 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
              PROMPT + CE_ASK + PROMPT)),
     test::CaseName());
 
-// The level the waveform shows last for `signal`.
-char final_level(const std::string& vcd, const std::string& signal)
-{
-    std::istringstream lines(vcd);
-    std::string line;
-    std::string code;
-    char level = '?';
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string var, wire, width, id, name;
-        if (words >> var >> wire >> width >> id >> name && var == "$var" && name == signal) {
-            code = id;
-        } else if (!code.empty() && line.size() == 1 + code.size() && line.substr(1) == code) {
-            level = line[0];
-        }
-    }
-    return level;
-}
-
 struct ExitCase {
     const char* name;
     std::vector<std::string> args;
@@ -259,7 +240,7 @@ TEST_P(ExitHandler, leaves_reset_as_the_run_chose)
     env.emplace_back("LPTPROG_SIM_VCD", dir.file("run.vcd"));
     const test::RunResult result = test::run_program(PROGRAM, c.args, "q\n", env);
     EXPECT_EQ(result.status, c.status) << result.err;
-    EXPECT_EQ(final_level(test::read_file(dir.file("run.vcd")), "RESET"), c.reset_level);
+    EXPECT_EQ(test::final_level(test::read_file(dir.file("run.vcd")), "RESET"), c.reset_level);
 }
 
 INSTANTIATE_TEST_SUITE_P(
