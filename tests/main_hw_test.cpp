@@ -1,16 +1,21 @@
-// Runs of the built lptprog and lptprog-ee on this machine, which has no parallel port and no
-// parallel-port driver: every port is out of reach, and the programs say why.
+// The start-up of lptprog and lptprog-ee on a Linux machine without a parallel-port driver,
+// played by a fake host: every port is out of reach, and the programs say why. And a run of the
+// built lptprog as a set-user-ID program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "port/privileges.h"
 #include "tests/case_name.h"
+#include "tests/fake_host.h"
 #include "tests/run_program.h"
+#include "ui/linux_start.h"
 
 namespace lptprog {
 namespace {
@@ -30,8 +35,8 @@ const std::string ALL_REASONS =
 
 struct HardwareRun {
     std::string name;
-    std::string program;
-    std::vector<std::string> args;
+    // argv[0] and the arguments.
+    std::vector<std::string> argv;
     std::string out;
     std::string err;
 };
@@ -46,22 +51,38 @@ class NoParallelPort : public ::testing::TestWithParam<HardwareRun> {};
 TEST_P(NoParallelPort, ends_with_no_cable_and_the_reason_for_each_probed_port)
 {
     const HardwareRun& run = GetParam();
-    const test::RunResult result = run_program(run.program, run.args);
+    test::TempDir dir;
+    const std::string out = dir.file("out");
+    const std::string err = dir.file("err");
+    EXPECT_EXIT(
+        {
+            // Static: the ports are closed through the host after the exit handler has run.
+            static test::CallLog log(dir.file("calls"));
+            static test::FakeHost host(dir.path(), log);
+            SystemCredentials credentials;
+            std::vector<char*> argv;
+            for (const std::string& arg : run.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+                std::freopen(err.c_str(), "w", stderr) == nullptr) {
+                std::_Exit(99);
+            }
+            run_on_linux_ports(host, host.paths, credentials, static_cast<int>(run.argv.size()),
+                               argv.data());
+        },
+        ::testing::ExitedWithCode(1), "");
 
-    EXPECT_EQ(result.out, run.out);
-    EXPECT_EQ(result.err, run.err);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(test::read_file(out), run.out);
+    EXPECT_EQ(test::read_file(err), run.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , NoParallelPort,
     ::testing::Values(
-        HardwareRun{
-            "menu_start", LPTPROG_EXE, {}, "Placing chip into RESET\n", NO_CABLE + ALL_REASONS},
+        HardwareRun{"menu_start", {"lptprog"}, "Placing chip into RESET\n", NO_CABLE + ALL_REASONS},
         HardwareRun{
             "one_port_only",
-            LPTPROG_EE_EXE,
-            {"-lpt2"},
+            {"/usr/bin/lptprog-ee", "-lpt2"},
             "",
             "Can't find the AVR program cable on LPT2!\n" + reason("lptprog-ee", 2, "0x278")}),
     test::CaseName());

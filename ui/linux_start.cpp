@@ -1,0 +1,31 @@
+#include "ui/linux_start.h"
+
+#include <cstdio>
+#include <string>
+
+#include "link/cable.h"
+#include "port/linux_port.h"
+#include "port/port.h"
+#include "process/end_program.h"
+#include "ui/startup.h"
+
+namespace lptprog {
+
+void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credentials, int argc,
+                        char** argv)
+{
+    const char* name = program_name_from(argc > 0 ? argv[0] : nullptr);
+    // Built before run_program registers the exit handler, so the ports are released and closed
+    // only after the handler's last write.
+    static LinuxPort port(host, lpt_table, name, paths);
+    std::string error;
+    // Before any option is looked at: nothing the operator names may be opened with lent rights.
+    if (!open_ports_and_drop_privileges(credentials, port, error)) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        end_program(1);
+    }
+    install_port(port);
+    run_program(argc, argv);
+}
+
+}  // namespace lptprog

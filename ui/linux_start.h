@@ -1,0 +1,15 @@
+// Start-up on the PC's own parallel ports under Linux: the ports opened with whatever rights the
+// program was started with, those rights given up, then the program as on any port.
+#pragma once
+
+#include "port/host.h"
+#include "port/privileges.h"
+
+namespace lptprog {
+
+// `paths`: where the host publishes its ports. Ends the program with status 1 when the lent
+// rights cannot be given up. Never returns; call it once per process.
+[[noreturn]] void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credentials,
+                                     int argc, char** argv);
+
+}  // namespace lptprog
