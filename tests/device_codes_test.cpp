@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/rows/device_rows.h"
 #include "tests/chip_on_bench.h"
+#include "ui/rows/device_rows.h"
 
 namespace lptprog {
 namespace {

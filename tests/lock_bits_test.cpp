@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/rows/device_rows.h"
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "sim/chip.h"
 #include "tests/chip_on_bench.h"
 #include "tests/console_input.h"
 #include "tests/program_texts.h"
+#include "ui/rows/device_rows.h"
 
 namespace lptprog {
 namespace {
