@@ -5,3 +5,4 @@ lptprog_add_unit_test(reading_tests
     mem_range_test.cpp
     read_out_test.cpp)
 lptprog_add_program_test(reading_e2e_test reading_e2e_test.cpp)
+target_link_libraries(reading_e2e_test PRIVATE lptprog_e2e_case)

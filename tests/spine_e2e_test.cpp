@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/e2e_case.h"
 #include "tests/program_texts.h"
-#include "tests/run_program.h"
-#include "tests/waveform.h"
 
 namespace lptprog {
 namespace {
 
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-const std::string PROGRAM = LPTPROG_SIM_EXE;
-
+using test::E2eCase;
 using test::FOUND;
 using test::MENU;
 using test::MENU_ENTRY;
@@ -26,30 +23,11 @@ using test::USAGE;
 const std::string ERASE = "Sending the chip ERASE command\n";
 const std::string QUIT = PROMPT + test::RESET_ACTIVE;
 
-struct RunCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::string input;
-    Env env;
-    std::string out;
-    std::string err;
-    int status;
-};
+using ProgramRun = test::E2eTest;
 
-void PrintTo(const RunCase& c, std::ostream* os)
+TEST_P(ProgramRun, prints_ends_and_leaves_the_chip_as_expected)
 {
-    *os << c.name;
-}
-
-class ProgramRun : public ::testing::TestWithParam<RunCase> {};
-
-TEST_P(ProgramRun, prints_and_ends_as_expected)
-{
-    const RunCase& c = GetParam();
-    const test::RunResult result = test::run_program(PROGRAM, c.args, c.input, c.env);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.status, c.status);
+    test::run_case(GetParam());
 }
 
 std::string unknown(const std::string& option)
@@ -62,117 +40,90 @@ std::string no_such_port(const std::string& option)
     return "lptprog-sim: no such LPT port (" + option + ")!  Use -lpt0, -lpt1 or -lpt2.\n";
 }
 
+E2eCase usage_error(const char* name, std::vector<std::string> args, const std::string& err)
+{
+    return E2eCase(name).args(std::move(args)).err(err).status(1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ProgramRun,
     ::testing::Values(
-        RunCase{"unknown_option", {"-foo"}, "", {}, "", unknown("-foo"), 1},
-        RunCase{"lone_dash", {"-"}, "", {}, "", unknown("-"), 1},
-        RunCase{"options_are_case_sensitive", {"-D"}, "", {}, "", unknown("-D"), 1},
-        RunCase{"usage_shows_the_start_delay_factor",
-                {"-x500", "-foo"},
-                "",
-                {},
-                "",
-                unknown("-foo"),
-                1},
-        RunCase{"delay_factor_zero", {"-x0"}, "", {}, "", USAGE, 1},
-        RunCase{"delay_factor_missing", {"-x"}, "", {}, "", USAGE, 1},
-        RunCase{"delay_factor_not_a_number", {"-xabc"}, "", {}, "", USAGE, 1},
-        RunCase{"delay_factor_negative", {"-x-5"}, "", {}, "", USAGE, 1},
-        RunCase{"delay_factor_wraps_to_negative", {"-x32768"}, "", {}, "", USAGE, 1},
-        RunCase{"delay_factor_in_separate_argument", {"-x", "500"}, "", {}, "", USAGE, 1},
-        RunCase{"delay_factor_largest", {"-x32767"}, "q\n", {}, MENU_ENTRY + QUIT, "", 0},
-        RunCase{"delay_factor_wraps_to_one", {"-x65537"}, "q\n", {}, MENU_ENTRY + QUIT, "", 0},
-        RunCase{"delay_factor_ignores_trailing_text",
-                {"-x100abc"},
-                "q\n",
-                {},
-                MENU_ENTRY + QUIT,
-                "",
-                0},
-        RunCase{"lpt_alone_selects_lpt0",
-                {"-lpt"},
-                "",
-                {},
-                "",
-                "Can't find the AVR program cable on LPT0!\n",
-                1},
-        RunCase{"lpt_letter_selects_lpt0",
-                {"-lptx"},
-                "",
-                {{"LPTPROG_SIM_CABLE", "0"}},
-                "Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + PROMPT,
-                "",
-                0},
-        RunCase{"lpt_beyond_2", {"-lpt3"}, "", {}, "", no_such_port("-lpt3"), 1},
-        RunCase{"lpt_negative", {"-lpt-1"}, "", {}, "", no_such_port("-lpt-1"), 1},
-        RunCase{"lpt_without_cable_there",
-                {"-lpt2"},
-                "",
-                {},
-                "",
-                "Can't find the AVR program cable on LPT2!\n",
-                1},
-        RunCase{"no_cable_anywhere",
-                {},
-                "",
-                {{"LPTPROG_SIM_CABLE", "none"}},
-                "Placing chip into RESET\n",
-                "Can't find the AVR program cable on any LPT port!\n",
-                1},
-        RunCase{"first_argument_without_dash", {"file.rom"}, "", {}, "", USAGE, 1},
-        RunCase{"argument_left_after_an_operation",
-                {"-ce", "file.rom"},
-                "",
-                {},
-                FOUND + ERASE,
-                USAGE,
-                1},
-        RunCase{"empty_argument_ends_the_options", {"-ce", ""}, "", {}, FOUND + ERASE, USAGE, 1},
-        RunCase{"chip_erase", {"-ce"}, "", {}, FOUND + ERASE, "", 0},
-        RunCase{"chip_erase_twice", {"-ce", "-ce"}, "", {}, FOUND + ERASE + ERASE, "", 0},
-        RunCase{"enable", {"-lpt1", "-en"}, "", {}, FOUND, "", 0},
-        RunCase{"chip_that_never_answers",
-                {"-x1", "-ce"},
-                "",
-                {{"LPTPROG_SIM_FAULT", "no-target"}},
-                FOUND + "Chip can not be enabled...\n",
-                "",
-                1},
-        RunCase{"chip_that_answers_at_the_eighth_attempt",
-                {"-x1", "-ce"},
-                "",
-                {{"LPTPROG_SIM_FAULT", "sync=8"}},
-                FOUND + ERASE,
-                "",
-                0},
-        RunCase{"lpt_option_finds_the_cable_before_the_menu",
-                {"-lpt0"},
-                "q\n",
-                {{"LPTPROG_SIM_CABLE", "0"}},
-                "Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + QUIT,
-                "",
-                0},
-        RunCase{"debug_option_alone_enters_the_menu_with_traces",
-                {"-d", "-lpt1"},
-                "q\n",
-                {},
-                "LPT1 (0x378): status=0x4f\n\tstatus=0x6f\n" + FOUND +
-                    "Placing chip into RESET\n"
-                    "Sending the programming enable command\n"
-                    "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
-                    "r3=53 \n"
-                    "Chip enabled \n" +
-                    MENU + QUIT,
-                "",
-                0}),
+        usage_error("unknown_option", {"-foo"}, unknown("-foo")),
+        usage_error("lone_dash", {"-"}, unknown("-")),
+        usage_error("options_are_case_sensitive", {"-D"}, unknown("-D")),
+        usage_error("usage_shows_the_start_delay_factor", {"-x500", "-foo"}, unknown("-foo")),
+        usage_error("delay_factor_zero", {"-x0"}, USAGE),
+        usage_error("delay_factor_missing", {"-x"}, USAGE),
+        usage_error("delay_factor_not_a_number", {"-xabc"}, USAGE),
+        usage_error("delay_factor_negative", {"-x-5"}, USAGE),
+        usage_error("delay_factor_wraps_to_negative", {"-x32768"}, USAGE),
+        usage_error("delay_factor_in_separate_argument", {"-x", "500"}, USAGE),
+        E2eCase("delay_factor_largest").args({"-x32767"}).input("q\n").out(MENU_ENTRY + QUIT),
+        E2eCase("delay_factor_wraps_to_one").args({"-x65537"}).input("q\n").out(MENU_ENTRY + QUIT),
+        E2eCase("delay_factor_ignores_trailing_text")
+            .args({"-x100abc"})
+            .input("q\n")
+            .out(MENU_ENTRY + QUIT),
+        usage_error("lpt_alone_selects_lpt0", {"-lpt"},
+                    "Can't find the AVR program cable on LPT0!\n"),
+        E2eCase("lpt_letter_selects_lpt0")
+            .bench("LPTPROG_SIM_CABLE", "0")
+            .args({"-lptx"})
+            .out("Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + PROMPT),
+        usage_error("lpt_beyond_2", {"-lpt3"}, no_such_port("-lpt3")),
+        usage_error("lpt_negative", {"-lpt-1"}, no_such_port("-lpt-1")),
+        usage_error("lpt_without_cable_there", {"-lpt2"},
+                    "Can't find the AVR program cable on LPT2!\n"),
+        E2eCase("no_cable_anywhere")
+            .bench("LPTPROG_SIM_CABLE", "none")
+            .out("Placing chip into RESET\n")
+            .err("Can't find the AVR program cable on any LPT port!\n")
+            .status(1),
+        usage_error("first_argument_without_dash", {"file.rom"}, USAGE),
+        E2eCase("argument_left_after_an_operation")
+            .args({"-ce", "file.rom"})
+            .out(FOUND + ERASE)
+            .err(USAGE)
+            .status(1),
+        E2eCase("empty_argument_ends_the_options")
+            .args({"-ce", ""})
+            .out(FOUND + ERASE)
+            .err(USAGE)
+            .status(1),
+        E2eCase("chip_erase").args({"-ce"}).out(FOUND + ERASE),
+        E2eCase("chip_erase_twice").args({"-ce", "-ce"}).out(FOUND + ERASE + ERASE),
+        E2eCase("enable").args({"-lpt1", "-en"}).out(FOUND),
+        E2eCase("chip_that_never_answers")
+            .bench("LPTPROG_SIM_FAULT", "no-target")
+            .args({"-x1", "-ce"})
+            .out(FOUND + "Chip can not be enabled...\n")
+            .status(1),
+        E2eCase("chip_that_answers_at_the_eighth_attempt")
+            .bench("LPTPROG_SIM_FAULT", "sync=8")
+            .args({"-x1", "-ce"})
+            .out(FOUND + ERASE),
+        E2eCase("lpt_option_finds_the_cable_before_the_menu")
+            .bench("LPTPROG_SIM_CABLE", "0")
+            .args({"-lpt0"})
+            .input("q\n")
+            .out("Found LPT0 (I/O base 0x3bc)\nPlacing chip into RESET\n" + MENU + QUIT),
+        E2eCase("debug_option_alone_enters_the_menu_with_traces")
+            .args({"-d", "-lpt1"})
+            .input("q\n")
+            .out("LPT1 (0x378): status=0x4f\n\tstatus=0x6f\n" + FOUND +
+                 "Placing chip into RESET\n"
+                 "Sending the programming enable command\n"
+                 "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
+                 "r3=53 \n"
+                 "Chip enabled \n" +
+                 MENU + QUIT)),
     test::CaseName());
 
 const std::string CE_ASK = "\nChip ERASE...\nAre you sure (Y/N)? ";
 
-RunCase menu(const char* name, const std::string& input, const std::string& dialogue)
+E2eCase menu(const char* name, const std::string& input, const std::string& dialogue)
 {
-    return {name, {}, input, {}, MENU_ENTRY + dialogue, "", 0};
+    return E2eCase(name).input(input).out(MENU_ENTRY + dialogue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,21 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
         menu("dos_line_ends_are_line_ends", "q\r\n", QUIT),
         menu("debug_toggles_on_then_off", "debug\nDEBUG\nq\n",
              PROMPT + "debug on\n" + PROMPT + "debug off\n" + QUIT),
-        RunCase{"debug_toggles_off_then_on_after_d",
-                {"-d", "-x1"},
-                "debug\ndebug\nq\n",
-                {},
-                "Placing chip into RESET\n"
-                "LPT0 (0x3bc): status=0x7f\n\tstatus=0x7f\nLPT1 (0x378): status=0x4f\n"
-                "\tstatus=0x6f\n" +
-                    FOUND +
-                    "Sending the programming enable command\n"
-                    "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
-                    "r3=53 \n"
-                    "Chip enabled \n" +
-                    MENU + PROMPT + "debug off\n" + PROMPT + "debug on\n" + QUIT,
-                "",
-                0},
+        E2eCase("debug_toggles_off_then_on_after_d")
+            .args({"-d", "-x1"})
+            .input("debug\ndebug\nq\n")
+            .out("Placing chip into RESET\n"
+                 "LPT0 (0x3bc): status=0x7f\n\tstatus=0x7f\nLPT1 (0x378): status=0x4f\n"
+                 "\tstatus=0x6f\n" +
+                 FOUND +
+                 "Sending the programming enable command\n"
+                 "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
+                 "r3=53 \n"
+                 "Chip enabled \n" +
+                 MENU + PROMPT + "debug off\n" + PROMPT + "debug on\n" + QUIT),
         menu("erase_confirmed_with_y", "ce\ny\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
         menu("erase_confirmed_with_capital_y", "ce\nY\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
         menu("erase_confirmed_with_yes", "ce\nyes\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
@@ -217,45 +165,32 @@ INSTANTIATE_TEST_SUITE_P(
              PROMPT + CE_ASK + PROMPT)),
     test::CaseName());
 
-struct ExitCase {
-    const char* name;
-    std::vector<std::string> args;
-    Env env;
-    char reset_level;
-    int status;
-};
-
-void PrintTo(const ExitCase& c, std::ostream* os)
+// How each run leaves RESET when the program ends: the exit handler holds the chip in RESET
+// unless the chip was enabled.
+E2eCase exit_after(const char* name, std::vector<std::string> args)
 {
-    *os << c.name;
-}
-
-class ExitHandler : public ::testing::TestWithParam<ExitCase> {};
-
-TEST_P(ExitHandler, leaves_reset_as_the_run_chose)
-{
-    const ExitCase& c = GetParam();
-    test::TempDir dir;
-    Env env = c.env;
-    env.emplace_back("LPTPROG_SIM_VCD", dir.file("run.vcd"));
-    const test::RunResult result = test::run_program(PROGRAM, c.args, "q\n", env);
-    EXPECT_EQ(result.status, c.status) << result.err;
-    EXPECT_EQ(test::final_level(test::read_file(dir.file("run.vcd")), "RESET"), c.reset_level);
+    return E2eCase(name).args(std::move(args)).input("q\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ends, ExitHandler,
+    Ends, ProgramRun,
     ::testing::Values(
-        ExitCase{"held_by_default", {"-x1", "-ce"}, {}, '0', 0},
-        ExitCase{"held_after_menu_quit", {"-x1"}, {}, '0', 0},
-        ExitCase{"released_after_enable", {"-x1", "-en"}, {}, '1', 0},
-        ExitCase{"released_whatever_stands_after_enable", {"-x1", "-en", "-ce"}, {}, '1', 0},
-        ExitCase{"held_after_usage_error", {"-x1", "-en", "leftover"}, {}, '1', 1},
-        ExitCase{"held_when_enable_fails",
-                 {"-x1", "-en"},
-                 {{"LPTPROG_SIM_FAULT", "no-target"}},
-                 '0',
-                 1}),
+        exit_after("held_by_default", {"-x1", "-ce"}).out(FOUND + ERASE).leaves_reset('0'),
+        exit_after("held_after_menu_quit", {"-x1"}).out(MENU_ENTRY + QUIT).leaves_reset('0'),
+        exit_after("released_after_enable", {"-x1", "-en"}).out(FOUND).leaves_reset('1'),
+        exit_after("released_whatever_stands_after_enable", {"-x1", "-en", "-ce"})
+            .out(FOUND + ERASE)
+            .leaves_reset('1'),
+        exit_after("held_after_usage_error", {"-x1", "-en", "leftover"})
+            .out(FOUND)
+            .err(USAGE)
+            .status(1)
+            .leaves_reset('1'),
+        exit_after("held_when_enable_fails", {"-x1", "-en"})
+            .bench("LPTPROG_SIM_FAULT", "no-target")
+            .out(FOUND + "Chip can not be enabled...\n")
+            .status(1)
+            .leaves_reset('0')),
     test::CaseName());
 
 }  // namespace

@@ -1,2 +1,3 @@
 lptprog_add_program_test(spine_e2e_test spine_e2e_test.cpp)
+target_link_libraries(spine_e2e_test PRIVATE lptprog_e2e_case)
 lptprog_add_unit_test(ui_tests general_options_test.cpp)

@@ -8,6 +8,6 @@ lptprog_add_unit_test(writing_tests
 # The tests whose expectations depend on EEPROM_SKIP_EQUAL, with the byte programming of lptprog-ee.
 lptprog_add_unit_test(writing_ee_tests prog_mem_byte_test.cpp burn_test.cpp
                       PROG_BYTE lptprog_prog_byte_ee)
-# Runs of lptprog-sim and lptprog-ee-sim; the chip files are set up and checked directly.
+# Runs of lptprog-sim and lptprog-ee-sim.
 lptprog_add_program_test(writing_e2e_test writing_e2e_test.cpp)
-target_link_libraries(writing_e2e_test PRIVATE lptprog_sim)
+target_link_libraries(writing_e2e_test PRIVATE lptprog_e2e_case)
