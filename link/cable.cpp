@@ -64,6 +64,10 @@ std::uint16_t find_cable(std::int16_t lpt)
         const std::string report = port_unreachable_report(lpt_table[i]);
         if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
     }
+    // A port that no LPT number reaches, such as a card beside an onboard port, was never tried.
+    for (const std::string& report : port_unsearched_reports()) {
+        std::fprintf(stderr, "%s\n", report.c_str());
+    }
     end_program(1);
 }
 

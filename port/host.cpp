@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,6 +90,30 @@ bool SystemHost::read_text_file(const std::string& path, std::string& text)
     if (!in) return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+int SystemHost::file_status(const std::string& path, FileStatus& status)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return -errno;
+    status.character_device = S_ISCHR(info.st_mode);
+    status.major = major(info.st_rdev);
+    status.minor = minor(info.st_rdev);
+    return 0;
+}
+
+std::optional<std::string> SystemHost::environment(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return {};
+    return std::string(value);
+}
+
+std::uint64_t SystemHost::monotonic_ns()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
 }  // namespace lptprog

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@ namespace lptprog {
 struct HostPaths {
     std::string parport_proc = "/proc/sys/dev/parport";
     std::string dev = "/dev";
+};
+
+// What a file is, as far as choosing a device goes.
+struct FileStatus {
+    bool character_device = false;
+    unsigned major = 0;
+    unsigned minor = 0;
 };
 
 class Host {
@@ -31,6 +39,12 @@ public:
     virtual std::vector<std::string> list_directory(const std::string& path) = 0;
     // False when the file cannot be read.
     virtual bool read_text_file(const std::string& path, std::string& text) = 0;
+    // Follows symbolic links: 0, or -errno when the file cannot be looked at.
+    virtual int file_status(const std::string& path, FileStatus& status) = 0;
+    // The value of an environment variable; none when it is not set.
+    virtual std::optional<std::string> environment(const std::string& name) = 0;
+    // Nanoseconds of a clock that never jumps, from an arbitrary start.
+    virtual std::uint64_t monotonic_ns() = 0;
 };
 
 // The calls of the running kernel.
@@ -44,6 +58,9 @@ public:
     void outb(std::uint8_t value, std::uint16_t address) override;
     std::vector<std::string> list_directory(const std::string& path) override;
     bool read_text_file(const std::string& path, std::string& text) override;
+    int file_status(const std::string& path, FileStatus& status) override;
+    std::optional<std::string> environment(const std::string& name) override;
+    std::uint64_t monotonic_ns() override;
 };
 
 }  // namespace lptprog

@@ -32,4 +32,10 @@ std::string port_unreachable_report(std::uint16_t base)
     return installed_port != nullptr ? installed_port->unreachable_report(base) : std::string();
 }
 
+std::vector<std::string> port_unsearched_reports()
+{
+    return installed_port != nullptr ? installed_port->unsearched_reports()
+                                     : std::vector<std::string>();
+}
+
 }  // namespace lptprog

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lptprog {
 
@@ -16,6 +17,9 @@ public:
     // When the port at `base` could not be reached at all: one line for the operator, without
     // its line end, saying why and what to do about it. Empty when it was reached.
     virtual std::string unreachable_report(std::uint16_t /*base*/) { return {}; }
+    // The host's ports that no LPT number reaches: one line each, without its line end, saying
+    // how to reach it.
+    virtual std::vector<std::string> unsearched_reports() { return {}; }
 };
 
 // The backend must outlive the program's exit handler, which still writes through it after main
@@ -25,5 +29,6 @@ void install_port(Port& port);
 std::uint8_t port_read(std::uint16_t address);
 void port_write(std::uint16_t address, std::uint8_t value);
 std::string port_unreachable_report(std::uint16_t base);
+std::vector<std::string> port_unsearched_reports();
 
 }  // namespace lptprog

@@ -119,8 +119,9 @@ void PrintTo(const StartCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// The device twice: the second descriptor is for a shared claim beside the printer driver.
 const std::vector<std::string> OPEN_PORTS = {"ioperm 0x3bc 3 on", "open /dev/parport0",
-                                             "ioperm 0x278 3 on"};
+                                             "open /dev/parport0", "ioperm 0x278 3 on"};
 
 class PrivilegeDrop : public ::testing::TestWithParam<StartCase> {
 protected:
@@ -150,7 +151,10 @@ TEST_P(PrivilegeDrop, opens_the_ports_then_gives_up_what_was_lent_and_keeps_port
         expected = {"open /dev/parport0"};
     }
     // The claim uses the device opened before the drop; nothing is opened again.
-    expected.insert(expected.end(), {"ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "ioctl 3 PPWDATA 0x01"});
+    expected.insert(expected.end(),
+                    {"ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "ioctl 3 PPRCONTROL -> 0x0c"});
+    if (!start.drop.empty()) expected.push_back("close 4");
+    expected.push_back("ioctl 3 PPWDATA 0x01");
     EXPECT_THAT(log.lines(), ElementsAreArray(expected));
     EXPECT_FALSE(credentials.has_capabilities() && start.ids.real_uid != 0);
 }
@@ -178,6 +182,27 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ordinary_user", {USER, USER, USER, GROUP, GROUP, GROUP}, false, false, {}},
         StartCase{"root_user", {0, 0, 0, 0, 0, 0}, false, true, {}}),
     test::CaseName());
+
+// Beside the printer driver the exclusive claim is refused; the shared one needs a second
+// descriptor, which only the lent privileges could open.
+TEST_F(PrivilegeDrop, set_user_id_start_claims_shared_beside_lp_without_opening_again)
+{
+    host.parports[0].printer_driver = true;
+    FakeCredentials credentials(log, {USER, 0, 0, GROUP, GROUP, GROUP}, true, true);
+    std::string error;
+
+    ASSERT_TRUE(open_ports_and_drop_privileges(credentials, port, error)) << error;
+    host.open_error["/dev/parport0"] = EACCES;
+    const std::size_t dropped = log.lines().size();
+    port.write(0x378, 0x01);
+
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_THAT(
+        std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(dropped), lines.end()),
+        ElementsAreArray({"ioctl 3 PPEXCL", "ioctl 3 PPCLAIM failed", "close 3", "ioctl 4 PPCLAIM",
+                          "ioctl 4 PPRCONTROL -> 0x0c", "ioctl 4 PPWDATA 0x01"}));
+    EXPECT_EQ(port.unreachable_report(0x378), "");
+}
 
 class PrivilegeDropFailure : public PrivilegeDrop {};
 
