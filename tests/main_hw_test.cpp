@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -14,8 +13,8 @@
 #include "port/privileges.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
+#include "tests/hardware_start.h"
 #include "tests/run_program.h"
-#include "ui/linux_start.h"
 
 namespace lptprog {
 namespace {
@@ -60,15 +59,7 @@ TEST_P(NoParallelPort, ends_with_no_cable_and_the_reason_for_each_probed_port)
             static test::CallLog log(dir.file("calls"));
             static test::FakeHost host(dir.path(), log);
             SystemCredentials credentials;
-            std::vector<char*> argv;
-            for (const std::string& arg : run.argv) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-                std::freopen(err.c_str(), "w", stderr) == nullptr) {
-                std::_Exit(99);
-            }
-            run_on_linux_ports(host, host.paths, credentials, static_cast<int>(run.argv.size()),
-                               argv.data());
+            test::start_on_fake_host(host, credentials, run.argv, out, err);
         },
         ::testing::ExitedWithCode(1), "");
 

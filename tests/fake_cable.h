@@ -1,0 +1,58 @@
+// The programming cable and its target on a port of the fake host. The target keeps time by the
+// host's fake monotonic clock, so its write cycle lasts 4 ms of that clock however fast the port
+// is reached: what decides whether the program's waits are long enough on a real PC.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/chip.h"
+#include "sim/target.h"
+#include "tests/fake_host.h"
+
+namespace lptprog::test {
+
+class CableOnFakePort final : public FakeWiring {
+public:
+    explicit CableOnFakePort(const sim::Chip& chip = sim::Chip{}) : target_(chip, {}) {}
+
+    void data_written(std::uint8_t data, std::uint64_t now_ns) override
+    {
+        const std::uint8_t changed = (data_ ^ data) & (RESET | SCK | MOSI);
+        data_ = data;
+        // A write that moves RESET and SCK together is taken as RESET first.
+        if ((changed & RESET) != 0) target_.reset_edge((data & RESET) != 0);
+        if ((changed & SCK) == 0) return;
+        if ((data & SCK) != 0) {
+            // The target counts time in microseconds.
+            target_.sck_rising((data & MOSI) != 0, now_ns / 1000);
+        } else {
+            target_.sck_falling();
+        }
+    }
+
+    void control_written(std::uint8_t control) override { control_ = control; }
+
+    std::uint8_t status() override
+    {
+        // Bits 0-3 and 6 float high; BUSY is tied so that it reads 0.
+        std::uint8_t value = 0x4F;
+        if (target_.miso()) value |= 0x10;  // Select, pin 13
+        // Auto Feed (pin 14), inverted by the port, loops back to Paper End (pin 12).
+        if ((control_ & 0x02) == 0) value |= 0x20;
+        return value;
+    }
+
+    const sim::Chip& chip() const { return target_.chip(); }
+
+private:
+    static constexpr std::uint8_t RESET = 0x01;
+    static constexpr std::uint8_t SCK = 0x02;
+    static constexpr std::uint8_t MOSI = 0x04;
+
+    sim::Target target_;
+    // The PC's data register starts at 0, RESET held low; parport_pc leaves control at 0x0C.
+    std::uint8_t data_ = 0;
+    std::uint8_t control_ = 0x0C;
+};
+
+}  // namespace lptprog::test

@@ -1,0 +1,33 @@
+// The programs for real hardware started as their main starts them, on a fake host, in the child
+// of a death test: what they write goes to files, to be compared whole once they have ended.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "port/privileges.h"
+#include "tests/fake_host.h"
+#include "ui/linux_start.h"
+
+namespace lptprog::test {
+
+// `args` begins with argv[0]. Never returns: the program ends the process, and the host has to
+// outlive the exit handler, which still reaches the ports through it.
+[[noreturn]] inline void start_on_fake_host(FakeHost& host, Credentials& credentials,
+                                            std::vector<std::string> args,
+                                            const std::string& out_path,
+                                            const std::string& err_path)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (std::freopen(out_path.c_str(), "w", stdout) == nullptr ||
+        std::freopen(err_path.c_str(), "w", stderr) == nullptr) {
+        std::_Exit(99);
+    }
+    run_on_linux_ports(host, host.paths, credentials, static_cast<int>(args.size()), argv.data());
+}
+
+}  // namespace lptprog::test
