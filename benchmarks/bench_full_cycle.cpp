@@ -2,6 +2,9 @@
 // burn 4096 words, read them back and save them to a ROM file. Reports the simulated time of the
 // burn against the chip's own write time for 8192 bytes (8192 x 4 ms, the floor no programmer
 // can beat), and the host's wall time per simulated port access over the whole cycle.
+// The same burn through the Linux backend, on a fake ppdev whose ioctls cost 0.1 us of a fake
+// monotonic clock and whose target keeps time by that clock: what the pacing of the accesses
+// makes of a host far faster than the ISA bus, against the same floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,8 +23,12 @@
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "link/programming_mode.h"
+#include "port/linux_port.h"
 #include "port/port.h"
 #include "sim/bench.h"
+#include "tests/fake_cable.h"
+#include "tests/fake_host.h"
+#include "tests/run_program.h"
 #include "ui/program_state.h"
 
 namespace {
@@ -62,6 +69,16 @@ private:
     int saved_ = -1;
 };
 
+// A program's words: every byte value comes up, 0xFF and 0x7F (waited out) included.
+void fill_image_with_a_program()
+{
+    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+        mem_image[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
+    }
+    mem_start = 0;
+    mem_end = PROGRAM_LAST_ADDRESS;
+}
+
 void full_program_memory_cycle(benchmark::State& state)
 {
     sim::Bench bench(sim::BenchConfig{});
@@ -79,12 +96,7 @@ void full_program_memory_cycle(benchmark::State& state)
         const std::uint64_t cycle_start = bench.now();
         enable_programming();
         chip_erase();
-        // A program's words: every byte value comes up, 0xFF and 0x7F (waited out) included.
-        for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-            mem_image[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
-        }
-        mem_start = 0;
-        mem_end = PROGRAM_LAST_ADDRESS;
+        fill_image_with_a_program();
         const std::uint64_t burn_start = bench.now();
         if (!burn_memory(FILE_PROGRAM)) state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
@@ -110,5 +122,41 @@ void full_program_memory_cycle(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(full_program_memory_cycle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void full_burn_through_the_linux_backend(benchmark::State& state)
+{
+    const test::TempDir dir;
+    test::FakeHost host(dir.path(), nullptr);
+    host.ioctl_ns = 100;
+    test::CableOnFakePort cable;
+    host.add_port(0, lpt_table[1]).wiring = &cable;
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    install_port(port);
+
+    double burn_seconds = 0;
+    for (auto _ : state) {
+        reset_program_state();
+        port_base = lpt_table[1];
+        const QuietStdout quiet;
+        enable_programming();
+        chip_erase();
+        fill_image_with_a_program();
+        const std::uint64_t burn_start = host.now_ns;
+        if (!burn_memory(FILE_PROGRAM)) state.SkipWithError("the burn failed");
+        burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
+        for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+            if (cable.chip().flash[a] != mem_image[a]) state.SkipWithError("the chip differs");
+        }
+    }
+
+    const double floor_seconds = PROGRAM_BYTES * WRITE_CYCLE_SECONDS;
+    state.counters["clock_burn_s"] = burn_seconds / state.iterations();
+    state.counters["chip_floor_s"] = floor_seconds;
+    state.counters["burn_over_floor"] = burn_seconds / state.iterations() / floor_seconds;
+}
+BENCHMARK(full_burn_through_the_linux_backend)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

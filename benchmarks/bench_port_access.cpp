@@ -1,6 +1,15 @@
-// Host cost of one simulated port access, the unit every bench test and simulated burn pays.
+// Host cost of one simulated port access, the unit every bench test and simulated burn pays;
+// and on this machine what the real backend's pacing costs: one paced access (due to last one
+// microsecond), a read of the monotonic clock it busy-waits on, and a bare ioctl system call, the
+// cost of a ppdev register access before pacing.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include "port/access_pacer.h"
+#include "port/host.h"
 #include "port/port.h"
 #include "sim/bench.h"
 
@@ -79,5 +88,35 @@ void program_and_poll(benchmark::State& state)
     report_per_access(state, bench, start);
 }
 BENCHMARK(program_and_poll);
+
+// Back to back, as in a delay: the mean shows whether the clock reads pile up over a microsecond.
+void paced_access_on_this_host(benchmark::State& state)
+{
+    lptprog::SystemHost host;
+    lptprog::AccessPacer pacer(host);
+    for (auto _ : state) {
+        pacer.start();
+        pacer.finish();
+    }
+}
+BENCHMARK(paced_access_on_this_host)->UseRealTime();
+
+void monotonic_clock_read(benchmark::State& state)
+{
+    lptprog::SystemHost host;
+    for (auto _ : state) benchmark::DoNotOptimize(host.monotonic_ns());
+}
+BENCHMARK(monotonic_clock_read);
+
+// PPRCONTROL on /dev/null, which refuses it: the system call's round trip without driver work.
+void ioctl_system_call(benchmark::State& state)
+{
+    const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0) state.SkipWithError("cannot open /dev/null");
+    unsigned char value = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(::ioctl(fd, PPRCONTROL, &value));
+    if (fd >= 0) ::close(fd);
+}
+BENCHMARK(ioctl_system_call);
 
 }  // namespace
