@@ -75,12 +75,6 @@ std::optional<LoadedImage> load_memory_file(const DeviceMemory& memory, const ch
     LoadedImage loaded{FileFormat::MEMORY_FILE, empty_image(memory)};
     if (mem_end == EMPTY_RANGE) return loaded;
     for (std::size_t cell = mem_start; cell <= mem_end; ++cell) {
-        // The EEP reader keeps a line's whole value, but the chip stores only a byte of it.
-        if (memory.cell_bytes == 1 && mem_image[cell] > 0xFF) {
-            std::fprintf(stderr, "%s: %s: the value 0x%x at address 0x%04zx is more than a byte\n",
-                         CONV_NAME, name, static_cast<unsigned>(mem_image[cell]), cell);
-            return std::nullopt;
-        }
         set_cell(memory, loaded.image, cell, mem_image[cell]);
     }
     return loaded;

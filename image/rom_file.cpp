@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "device/memory_map.h"
+#include "image/file_reports.h"
 #include "image/memory_kind.h"
 #include "image/output_file.h"
 #include "image/text_stream.h"
@@ -23,13 +24,17 @@ struct FileFormat {
     const char* scan_format;
     const char* line_format;
     std::uint16_t last_address;
+    // A program word, or an EEPROM byte.
+    unsigned highest_value;
     // Leads the report of a save.
     const char* saved_name;
 };
 
 constexpr FileFormat file_formats[] = {
-    {FILE_PROGRAM, 11, "%4x%2x:%x", "%6.6x:%4.4x\n", PROGRAM_LAST_ADDRESS, "Program memory "},
-    {FILE_EEPROM, 7, "%2x%2x:%x", "%4.4x:%2.2x\n", EEPROM_LAST_ADDRESS, "EEPROM "},
+    {FILE_PROGRAM, 11, "%4x%2x:%x", "%6.6x:%4.4x\n", PROGRAM_LAST_ADDRESS, PROGRAM_MAP.max_value,
+     "Program memory "},
+    {FILE_EEPROM, 7, "%2x%2x:%x", "%4.4x:%2.2x\n", EEPROM_LAST_ADDRESS, EEPROM_MAP.max_value,
+     "EEPROM "},
 };
 
 // Lines are taken 19 characters at a time: a longer one fails the length check as 19.
@@ -49,14 +54,6 @@ unsigned kind_code(std::int16_t kind)
     return static_cast<std::uint16_t>(kind);
 }
 
-// The message, then the system's report of error for the file name, both on the error stream.
-void report_file_error(const char* message, const char* name, int error)
-{
-    std::fprintf(stderr, message, name);
-    errno = error;
-    std::perror(name);
-}
-
 struct InputCloser {
     // The file was only read: closing it cannot lose anything.
     void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
@@ -65,12 +62,13 @@ struct InputCloser {
 // Checks one line (cut at its line feed) and stores it; false after the report of a bad line.
 bool load_line(const FileFormat& format, const char* name, int line_number, const char* line)
 {
+    std::FILE* out = line_report_stream();
     const std::size_t length = std::strlen(line);
     if (length != format.line_length) {
-        std::printf("Bad data at %s line %d\n", name, line_number);
-        std::printf("   Bad input : %s\n", line);
-        std::printf("   Bad len   : %u (expected %d)\n", static_cast<unsigned>(length),
-                    static_cast<int>(format.line_length));
+        std::fprintf(out, "%sBad data at %s line %d\n", report_lead(), name, line_number);
+        std::fprintf(out, "   Bad input : %s\n", line);
+        std::fprintf(out, "   Bad len   : %u (expected %d)\n", static_cast<unsigned>(length),
+                     static_cast<int>(format.line_length));
         return false;
     }
     if (debug_mode) std::printf("%s \n", line);
@@ -80,24 +78,33 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     unsigned value = 0;
     const int fields = std::sscanf(line, format.scan_format, &high, &low, &value);
     if (fields != 3) {
-        std::printf("Bad format at %s line %d (%d)\n", name, line_number, fields);
-        std::printf("   Bad input : %s\n", line);
+        std::fprintf(out, "%sBad format at %s line %d (%d)\n", report_lead(), name, line_number,
+                     fields);
+        std::fprintf(out, "   Bad input : %s\n", line);
         return false;
     }
 
-    // A 16-bit signed address: 00f000 is negative, not beyond the memory.
-    const auto address = static_cast<std::int16_t>(static_cast<std::uint16_t>(high << 8 | low));
-    if (address < 0 || address > format.last_address) {
-        std::printf("Bad address at %s line %d\n", name, line_number);
-        std::printf("   Bad input : %s\n", line);
-        std::printf("   Bad addr  : 0x%x (expected %d...%d)\n",
-                    static_cast<unsigned>(static_cast<std::uint16_t>(address)), 0,
-                    format.last_address);
+    // The address as the line gives it, before any cut to 16 bits: 010000 is beyond the memory,
+    // not an alias of address 0.
+    const unsigned long address = static_cast<unsigned long>(high) << 8 | low;
+    if (address > format.last_address) {
+        std::fprintf(out, "%sBad address at %s line %d\n", report_lead(), name, line_number);
+        std::fprintf(out, "   Bad input : %s\n", line);
+        std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
+                     format.last_address);
+        return false;
+    }
+    // A value the memory cannot hold would be burnt cut, as a value the file never gave.
+    if (value > format.highest_value) {
+        std::fprintf(out, "%sBad value at %s line %d\n", report_lead(), name, line_number);
+        std::fprintf(out, "   Bad input : %s\n", line);
+        std::fprintf(out, "   Bad value : 0x%x (expected 0x0...0x%x)\n", value,
+                     format.highest_value);
         return false;
     }
 
-    mem_image[address] = static_cast<std::uint16_t>(value);
     const auto stored = static_cast<std::uint16_t>(address);
+    mem_image[stored] = static_cast<std::uint16_t>(value);
     if (mem_end == 0xFFFF) mem_start = mem_end = stored;
     mem_start = std::min(mem_start, stored);
     mem_end = std::max(mem_end, stored);
@@ -108,7 +115,7 @@ std::int16_t write_failed(OutputFile& file, const char* name)
 {
     const int error = errno;
     file.abandon();
-    report_file_error("Cannot write output file %s!\n", name, error);
+    report_file_failure(FileFailure::WRITE_OUTPUT, name, error);
     return 0;
 }
 
@@ -123,7 +130,7 @@ std::int16_t read_rom_file(std::int16_t kind, const char* name)
     }
     const std::unique_ptr<std::FILE, InputCloser> file(std::fopen(name, "rb"));
     if (!file) {
-        report_file_error("Cannot open input file %s!\n", name, errno);
+        report_file_failure(FileFailure::OPEN_INPUT, name, errno);
         return 0;
     }
     mem_start = mem_end = 0xFFFF;
@@ -135,7 +142,7 @@ std::int16_t read_rom_file(std::int16_t kind, const char* name)
             case TextReader::Result::END:
                 return 1;
             case TextReader::Result::ERROR:
-                report_file_error("Cannot read input file %s!\n", name, errno);
+                report_file_failure(FileFailure::READ_INPUT, name, errno);
                 return 0;
             case TextReader::Result::LINE:
                 break;
@@ -157,7 +164,7 @@ std::int16_t write_data_file(std::int16_t kind, const char* name,
     }
     OutputFile file;
     if (!file.open(name)) {
-        report_file_error("Cannot open output file %s!\n", name, errno);
+        report_file_failure(FileFailure::OPEN_OUTPUT, name, errno);
         return 0;
     }
     // Only addresses that the memory has: this is also what keeps an empty range empty.

@@ -12,7 +12,9 @@ namespace lptprog {
 // mem_start/mem_end to the lowest and highest address loaded (both 0xFFFF when it held no
 // line). Returns 1 when the file was read to its end; 0 when it cannot be opened or read (image
 // and range untouched if it did not open), or at the first bad line, reported on standard
-// output, with the lines before it loaded and the range covering them.
+// output, with the lines before it loaded and the range covering them. A line is bad when its
+// address, taken whole, lies beyond the memory, or its value does not fit a program word (ROM)
+// or a byte (EEP).
 std::int16_t read_rom_file(std::int16_t kind, const char* name);
 
 // Saves image[first..last] as the file of kind, one line per address; the empty range of a

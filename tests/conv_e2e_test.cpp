@@ -195,8 +195,9 @@ const RefusedCase refused_cases[] = {
      {"-e", "in.eep", "out.hex"},
      "in.eep",
      "0000:12\r\n001:123\r\n",
-     "",
-     "lptprog-conv: in.eep: the value 0x123 at address 0x0001 is more than a byte\n"},
+     "Bad value at in.eep line 2\n   Bad input : 001:123\n"
+     "   Bad value : 0x123 (expected 0x0...0xff)\n",
+     ""},
     {"missing_input",
      {"nothing.hex", "out.rom"},
      "in.hex",

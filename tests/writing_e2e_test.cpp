@@ -135,6 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
             .changes_chip({joined(joined(same_words(0, 10, 0x1111), same_words(11, 99, 0x0000)),
                                   same_words(100, 110, 0x1111)),
                            {}}),
+        E2eCase("address_beyond_16_bits_burns_nothing")
+            .given_file("alias.rom", "000005:1111\r\n010000:1234\r\n")
+            .args({"-x1", "-lp", "alias.rom"})
+            .out(FOUND + "Bad address at alias.rom line 2\n   Bad input : 010000:1234\n"
+                         "   Bad addr  : 0x10000 (expected 0...4095)\n")
+            .status(1),
+        E2eCase("eeprom_value_beyond_a_byte_burns_nothing")
+            .given_file("big.eep", "0000:11\r\n001:123\r\n")
+            .args({"-x1", "-le", "big.eep", "-dd"})
+            .out("Bad value at big.eep line 2\n   Bad input : 001:123\n"
+                 "   Bad value : 0x123 (expected 0x0...0xff)\n" +
+                 FOUND + "Device codes: 1e 93 01\n")
+            .status(1),
         E2eCase("empty_file_burns_nothing")
             .given_file("empty.rom", "")
             .args({"-x1", "-lp", "empty.rom"})

@@ -1,5 +1,6 @@
 #include "ui/program_state.h"
 
+#include "image/file_reports.h"
 #include "image/memory_image.h"
 #include "link/cable.h"
 #include "link/exchange.h"
@@ -20,6 +21,7 @@ void reset_program_state()
     reset_exchange_state();
     reset_programming_mode_state();
     clear_mem_image();
+    reset_file_reports();
     file_option_failed = false;
     reset_console_state();
     prog_name = "";
