@@ -1,9 +1,11 @@
 #include "image/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace lptprog {
@@ -13,6 +15,13 @@ namespace {
 // As many links as the system itself follows before it gives up.
 constexpr int MAX_LINK_HOPS = 40;
 constexpr std::size_t LINK_TEXT_SIZE = 4096;
+
+// The path up to and including its last "/"; empty for a name in the current directory.
+std::string directory_part(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 // Follows symbolic links from name to the file they lead to, which need not exist yet, so that
 // the temporary file is put beside that file and the link itself stays. False when a link on the
@@ -35,28 +44,50 @@ bool resolve_links(const char* name, std::string& path)
             path = link;
         } else {
             // A relative link is relative to the directory that holds it.
-            const std::size_t slash = path.rfind('/');
-            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+            path = directory_part(path) + link;
         }
     }
     return true;
 }
 
-// What a file created by fopen would get: read and write for all, less the umask.
-unsigned new_file_mode()
+// The standard stream, output or error, that already writes the file described by info; its
+// writes and the save's must come one after the other, not through two handles that overwrite
+// each other.
+std::FILE* standard_stream_writing(const struct stat& info)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    for (std::FILE* stream : {stdout, stderr}) {
+        struct stat open_file {};
+        if (::fstat(::fileno(stream), &open_file) == 0 && open_file.st_dev == info.st_dev &&
+            open_file.st_ino == info.st_ino) {
+            return stream;
+        }
+    }
+    return nullptr;
+}
+
+// Beside the target, whatever its name: a suffix to a long name could pass the file system's
+// limit on the length of a name.
+std::string temporary_name_beside(const std::string& target)
+{
+    return directory_part(target) + "lptprog-save.XXXXXX";
 }
 
 }  // namespace
 
 bool OutputFile::open(const char* name)
 {
+    // Past a file-size limit a write must fail (EFBIG) like any other, not end the program
+    // before its exit handler runs and with the temporary file left behind.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     std::string target;
     struct stat info {};
     if (::stat(name, &info) == 0) {
+        if (std::FILE* stream = standard_stream_writing(info)) {
+            std::fflush(stdout);
+            stream_ = stream;
+            standard_stream_ = true;
+            return true;
+        }
         if (S_ISREG(info.st_mode) && resolve_links(name, target)) {
             return open_temporary(target, info.st_mode & 07777);
         }
@@ -64,20 +95,36 @@ bool OutputFile::open(const char* name)
     }
     // Let fopen find out why a name that may exist cannot be reached.
     if (errno != ENOENT || !resolve_links(name, target)) return open_direct(name);
-    return open_temporary(target, new_file_mode());
+    return create_new(target);
 }
 
 bool OutputFile::open_direct(const char* name)
 {
-    // The target may be this program's own standard output: what was printed before comes first.
+    // The target may be this program's own terminal: what was printed before comes first.
     std::fflush(stdout);
     stream_ = std::fopen(name, "w");
     return stream_ != nullptr;
 }
 
+bool OutputFile::create_new(const std::string& target)
+{
+    // There is no old file to keep: the new one is written in place, and only it is removed if
+    // the save fails. Creating it first also reports a name that cannot be created as such.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    created_ = target;
+    stream_ = ::fdopen(fd, "w");
+    if (stream_ != nullptr) return true;
+    const int error = errno;
+    static_cast<void>(::close(fd));
+    abandon();
+    errno = error;
+    return false;
+}
+
 bool OutputFile::open_temporary(const std::string& target, unsigned mode)
 {
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = temporary_name_beside(target);
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
     // mkstemp makes the file private to its owner; the saved file keeps the target's mode.
@@ -98,6 +145,10 @@ bool OutputFile::commit()
 {
     std::FILE* stream = stream_;
     stream_ = nullptr;
+    if (standard_stream_) {
+        standard_stream_ = false;
+        return std::fflush(stream) == 0;
+    }
     // The contents must be on the disk before the target's name points at them.
     bool done = std::fflush(stream) == 0 && (temporary_.empty() || ::fsync(::fileno(stream)) == 0);
     int error = errno;
@@ -113,6 +164,7 @@ bool OutputFile::commit()
             error = errno;
         }
     }
+    if (done) created_.clear();
     errno = error;
     return done;
 }
@@ -120,10 +172,13 @@ bool OutputFile::commit()
 void OutputFile::abandon()
 {
     // What was written is being thrown away: a failed close or removal changes nothing for it.
-    if (stream_ != nullptr) static_cast<void>(std::fclose(stream_));
+    if (stream_ != nullptr && !standard_stream_) static_cast<void>(std::fclose(stream_));
     stream_ = nullptr;
-    if (!temporary_.empty()) static_cast<void>(std::remove(temporary_.c_str()));
-    temporary_.clear();
+    standard_stream_ = false;
+    for (std::string* made : {&temporary_, &created_}) {
+        if (!made->empty()) static_cast<void>(std::remove(made->c_str()));
+        made->clear();
+    }
 }
 
 }  // namespace lptprog

@@ -6,10 +6,12 @@
 
 namespace lptprog {
 
-// A regular file, or a name that does not exist yet (both after following symbolic links), is
-// written as a temporary file beside it, which replaces it only once every write and the close
-// have succeeded. Any other target (a terminal, a pipe, a device such as /dev/stdout) is
-// written directly.
+// An existing regular file (after following symbolic links) is written as a temporary file
+// beside it, which replaces it only once every write and the close have succeeded. A name that
+// does not exist yet is created at once and removed again if the save fails. The file that
+// standard output or standard error already writes (/dev/stdout redirected to a file, say) is
+// written through that stream, in turn with what the program prints. Any other target (a
+// terminal, a pipe, a device) is written directly.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -17,7 +19,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // False when the file cannot be created (errno tells why).
+    // False when the file cannot be created (errno tells why). Writes past a file-size limit fail
+    // from here on instead of ending the program.
     bool open(const char* name);
 
     // Where the contents go, between a successful open and commit.
@@ -32,12 +35,17 @@ public:
 
 private:
     bool open_direct(const char* name);
+    bool create_new(const std::string& target);
     bool open_temporary(const std::string& target, unsigned mode);
 
     std::FILE* stream_ = nullptr;
-    // Empty when the target is written directly.
+    // stream_ is standard output or standard error: it stays open.
+    bool standard_stream_ = false;
+    // The file that replaces the target; empty unless an existing file is replaced.
     std::string temporary_;
     std::string target_;
+    // The target that this save created; removed unless the save succeeds.
+    std::string created_;
 };
 
 }  // namespace lptprog

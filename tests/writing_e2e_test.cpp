@@ -73,6 +73,15 @@ const std::string EEPROM_PROMPTS =
 const std::string FIVE_LINES =
     "000003:3333\r\n000001:1111\r\n000004:4444\r\n000002:2222\r\n00005:5555\r\n000006:6666\r\n";
 
+// The arguments for bash to run the script, which runs lptprog-sim as "$0" "$@" with args.
+std::vector<std::string> in_shell(const std::string& script, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"-c", script, SIM});
+    return args;
+}
+
+const std::string LONG_NAME(250, 'e');
+
 using WritingRun = test::E2eTest;
 
 TEST_P(WritingRun, prints_ends_and_leaves_files_and_chip_as_expected)
@@ -193,6 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
             .out(FOUND)
             .err("Cannot write output file /dev/full!\n/dev/full: No space left on device\n")
             .status(1),
+        E2eCase("sp_to_an_empty_name_cannot_open_it")
+            .args({"-x1", "-sp", ""})
+            .out(FOUND)
+            .err("Cannot open output file !\nNo such file or directory\n")
+            .status(1),
+        E2eCase("se_into_a_missing_folder_cannot_open_it")
+            .args({"-x1", "-se", "no/e.eep"})
+            .out(FOUND)
+            .err("Cannot open output file no/e.eep!\nno/e.eep" + NO_FILE)
+            .status(1),
         E2eCase("menu_sp_saves_the_whole_range_asked_for")
             .args({"-x1"})
             .input("SP\nm.rom\n\n\nQ\n")
@@ -238,12 +257,40 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Cannot write output file p.rom!\np.rom: File too large\n")
             .status(1)
             .changes_chip({{{4095, 0x0000}}, {}}),
+        // As an operator's shell sets it (bash counts KiB), with the signal that comes with a
+        // write past the limit left at its default, which ends the program. The bench saves the
+        // chip only at the program's normal end, after the exit handler.
+        E2eCase("file_size_limit_fails_the_save_and_the_program_ends_normally")
+            .run_by("/bin/bash")
+            .given_file("p.rom", "000000:1234\r\n")
+            .args(in_shell("ulimit -f 16; exec \"$0\" \"$@\"",
+                           {"-x1", "-ap", "4095", "0", "-sp", "p.rom"}))
+            .out(FOUND)
+            .err("Cannot write output file p.rom!\np.rom: File too large\n")
+            .status(1)
+            .changes_chip({{{4095, 0x0000}}, {}}),
+        // 250 characters: a suffix to it would pass the file system's limit of 255.
+        E2eCase("long_name_is_created")
+            .args({"-x1", "-se", LONG_NAME})
+            .out(FOUND + "EEPROM file " + LONG_NAME + " written (0-511)\n")
+            .leaves_file(LONG_NAME, eep_lines(0, 0x1FF, 0xFF)),
+        E2eCase("long_name_is_replaced")
+            .given_file(LONG_NAME, "0000:00\r\n")
+            .args({"-x1", "-se", LONG_NAME})
+            .out(FOUND + "EEPROM file " + LONG_NAME + " written (0-511)\n")
+            .leaves_file(LONG_NAME, eep_lines(0, 0x1FF, 0xFF)),
         // Through a pipe, as a terminal or a pipeline would take it; the pipeline's status is the
         // program's.
         E2eCase("save_to_standard_output_is_written_directly")
             .run_by("/bin/bash")
-            .args({"-c", "set -o pipefail; \"$0\" \"$@\" | cat", SIM, "-x1", "-sp", "/dev/stdout"})
-            .out(FOUND + "000000:ffff\r\nProgram memory file /dev/stdout written (0-0)\n")),
+            .args(in_shell("set -o pipefail; \"$0\" \"$@\" | cat", {"-x1", "-sp", "/dev/stdout"}))
+            .out(FOUND + "000000:ffff\r\nProgram memory file /dev/stdout written (0-0)\n"),
+        // /dev/stdout opened anew would start the file again and overwrite what was printed.
+        E2eCase("save_to_standard_output_in_a_file_comes_in_order")
+            .run_by("/bin/bash")
+            .args(in_shell("\"$0\" \"$@\" > out.txt", {"-x1", "-se", "/dev/stdout"}))
+            .leaves_file("out.txt", FOUND + eep_lines(0, 0x1FF, 0xFF) +
+                                        "EEPROM file /dev/stdout written (0-511)\n")),
     test::CaseName());
 
 // The chip carries what one run loads to the next, as the silicon would: the files saved are
