@@ -118,10 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
             .args({"-x1", "-lp", "p.rom"})
             .out(FOUND + "writing Flash memory (0-1)\n.\n")
             .changes_chip({{{0, 0xE001}, {1, 0xBB07}}, {}}),
+        // The menu follows, and the run ends with status 1 at the end of input as after Q.
         E2eCase("le_with_a_missing_file_does_not_enter_programming_mode")
             .args({"-x1", "-le", "missing.eep"})
             .out(MENU_ENTRY + PROMPT)
-            .err("Cannot open input file missing.eep!\nmissing.eep" + NO_FILE),
+            .err("Cannot open input file missing.eep!\nmissing.eep" + NO_FILE)
+            .status(1),
+        E2eCase("failed_le_before_the_menu_ends_with_status_1_after_q")
+            .args({"-x1", "-le", "missing.eep"})
+            .input("Q\n")
+            .out(MENU_ENTRY + QUIT)
+            .err("Cannot open input file missing.eep!\nmissing.eep" + NO_FILE)
+            .status(1),
         E2eCase("lp_with_a_missing_file_has_entered_programming_mode_and_the_scan_goes_on")
             .args({"-x1", "-lp", "missing.rom", "-dd"})
             .out(FOUND + "Device codes: 1e 93 01\n")

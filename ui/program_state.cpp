@@ -6,9 +6,9 @@
 #include "link/exchange.h"
 #include "link/programming_mode.h"
 #include "process/debug_mode.h"
+#include "process/end_program.h"
 #include "process/stop_signals.h"
 #include "ui/console.h"
-#include "ui/rows/file_rows.h"
 #include "ui/startup.h"
 
 namespace lptprog {
@@ -16,13 +16,13 @@ namespace lptprog {
 void reset_program_state()
 {
     debug_mode = 0;
+    reset_end_program_state();
     reset_stop_signals();
     reset_cable_state();
     reset_exchange_state();
     reset_programming_mode_state();
     clear_mem_image();
     reset_file_reports();
-    file_option_failed = false;
     reset_console_state();
     prog_name = "";
 }

@@ -12,7 +12,6 @@
 #include "process/stop_signals.h"
 #include "ui/menu.h"
 #include "ui/option_scan.h"
-#include "ui/rows/file_rows.h"
 #include "ui/usage.h"
 
 namespace lptprog {
@@ -37,8 +36,7 @@ void run_program(int argc, char** argv)
 
     const int next = scan_options(argc, argv);
     if (next < argc) usage();
-    // A run whose load, burn or save failed ends with status 1, so that a script stops there.
-    if (chip_enabled) end_program(file_option_failed ? 1 : 0);
+    if (chip_enabled) end_program(0);
 
     std::printf("Placing chip into RESET\n");
     if (port_base == 0) port_base = find_cable(lpt_number);

@@ -16,8 +16,6 @@
 
 namespace lptprog {
 
-bool file_option_failed = false;
-
 namespace {
 
 struct SavedMemory {
@@ -88,18 +86,18 @@ void option_load_program(const char*, char* const* args)
 {
     // Programming mode comes first, so it is entered even when the file then fails.
     enable_programming();
-    if (!load_and_burn(FILE_PROGRAM, args[0])) file_option_failed = true;
+    if (!load_and_burn(FILE_PROGRAM, args[0])) mark_run_failed();
 }
 
 void option_load_eeprom(const char*, char* const* args)
 {
     // The file is loaded before the chip is touched: a file that fails leaves it alone.
     if (!read_rom_file(FILE_EEPROM, args[0])) {
-        file_option_failed = true;
+        mark_run_failed();
         return;
     }
     enable_programming();
-    if (!burn_memory(FILE_EEPROM)) file_option_failed = true;
+    if (!burn_memory(FILE_EEPROM)) mark_run_failed();
 }
 
 void option_save_program(const char*, char* const* args)
@@ -109,14 +107,14 @@ void option_save_program(const char*, char* const* args)
     // Erased words at the end are not saved; address 0 always is.
     mem_end = PROGRAM_LAST_ADDRESS;
     while (mem_end != 0 && mem_image[mem_end] == 0xFFFF) --mem_end;
-    if (!save_image_range(FILE_PROGRAM, args[0])) file_option_failed = true;
+    if (!save_image_range(FILE_PROGRAM, args[0])) mark_run_failed();
 }
 
 void option_save_eeprom(const char*, char* const* args)
 {
     enable_programming();
     read_image_range(saved_eeprom, 0, EEPROM_LAST_ADDRESS);
-    if (!save_image_range(FILE_EEPROM, args[0])) file_option_failed = true;
+    if (!save_image_range(FILE_EEPROM, args[0])) mark_run_failed();
 }
 
 void command_load_program()

@@ -4,10 +4,8 @@
 
 namespace lptprog {
 
-// Set when a -lp, -le, -sp or -se of this run reported a failed load, burn or save: the scan
-// goes on, but the run must not then end with status 0, which scripts would take for success.
-extern bool file_option_failed;
-
+// A failed load, burn or save of -lp, -le, -sp or -se lets the scan go on, but marks the run as
+// failed (mark_run_failed).
 void option_load_program(const char* option, char* const* args);
 void option_load_eeprom(const char* option, char* const* args);
 void option_save_program(const char* option, char* const* args);
