@@ -142,11 +142,17 @@ const RangeCase range_cases[] = {
      ""},
     {"blank_end_argument_is_not_a_number", dp_arguments("1", " "), "", 0, 0, 0,
      "Non-numeric input!\n", ""},
-    // One read takes at most 78 characters; the rest of the line is the next answer.
-    {"long_line_leaves_its_rest_for_the_next_read", DP, BLANKS_77 + "57\n", 1, 5, 7,
-     DP_START + dp_end(5), ""},
-    {"line_of_78_leaves_an_empty_line", DP, BLANKS_77 + "5\n9\n", 1, 5, 4095, DP_START + dp_end(5),
-     "9\n"},
+    {"end_equal_to_the_bound_is_accepted", DP, "0\n4095\n", 1, 0, 4095, DP_START + dp_end(0), ""},
+    // An answer holds at most 78 characters; its line end is always its own, so the next prompt
+    // never takes it for an empty answer.
+    {"answer_of_78_takes_its_line_end", DP, BLANKS_77 + "5\n9\n", 1, 5, 9, DP_START + dp_end(5),
+     ""},
+    {"longer_line_is_not_a_number_and_is_used_up", DP, BLANKS_77 + "57\n7\n", 0, 0, 0,
+     DP_START + "Non-numeric input!\n", "7\n"},
+    {"carriage_return_before_the_line_end_does_not_count", AP_ADDRESS, BLANKS_77 + "5\r\n7\n", 1, 5,
+     0, AP_ADDRESS_PROMPT, "7\n"},
+    {"carriage_return_inside_the_line_counts", AP_ADDRESS, BLANKS_77 + "\r5\n7\n", 0, 0, 0,
+     AP_ADDRESS_PROMPT + "Non-numeric input!\n", "7\n"},
 };
 
 class GetMemRange : public ::testing::TestWithParam<RangeCase> {

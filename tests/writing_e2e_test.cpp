@@ -112,6 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
             .input("AP\n10\nabcd\nAE\n0x1ff\n5a\nQ\n")
             .out(MENU_ENTRY + PROMPT + FLASH_PROMPTS + PROMPT + EEPROM_PROMPTS + QUIT)
             .changes_chip({{{10, 0xABCD}}, {{0x1FF, 0x5A}}}),
+        // An answer of 78 characters takes its line end along, with LF or CR LF: the next prompt
+        // must not take that for an empty answer and write its default.
+        E2eCase("menu_ap_address_of_78_characters")
+            .args({"-x1"})
+            .input("AP\n" + std::string(77, '0') + "5\n1234\nQ\n")
+            .out(MENU_ENTRY + PROMPT + FLASH_PROMPTS + QUIT)
+            .changes_chip({{{5, 0x1234}}, {}}),
+        E2eCase("menu_ae_address_of_77_characters_and_cr_lf")
+            .args({"-x1"})
+            .input("AE\n" + std::string(76, '0') + "5\r\n5a\r\nQ\n")
+            .out(MENU_ENTRY + PROMPT + EEPROM_PROMPTS + QUIT)
+            .changes_chip({{}, {{5, 0x5A}}}),
         // Loads
         E2eCase("lp_loads_and_burns_with_progress_dots")
             .given_file("p.rom", "000000:e001\r\n000001:BB07\r\n")

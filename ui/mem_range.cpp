@@ -13,7 +13,7 @@ namespace lptprog {
 
 namespace {
 
-// A console answer is read into a line of 80 characters, at most 78 of them in one read.
+// A console answer is read into a line of 80 characters, and at most 78 of them are an answer.
 constexpr std::size_t ANSWER_LINE_SIZE = 80;
 constexpr std::size_t ANSWER_READ_LIMIT = 78;
 
@@ -22,33 +22,40 @@ struct Answer {
     char line[ANSWER_LINE_SIZE];
     const char* text;
     std::size_t length;
+    // A console line longer than an answer can be: no number, whatever it starts with.
+    bool too_long;
 };
 
 void take_text(const char* text, Answer& answer)
 {
     answer.text = text;
     answer.length = std::strlen(text);
+    answer.too_long = false;
 }
 
-// Takes characters up to and including a line end, but at most 78 in all; the rest of a longer
-// line stays in the stream for the next read. False at end of input before the first character.
+// Takes one whole line, its line end included, so that the next prompt reads the next line and
+// never the end of this one as an empty answer (its default). A carriage return just before the
+// line end belongs to the line end. False at end of input before the first character.
 bool read_answer(Answer& answer)
 {
     std::fflush(stdout);
     std::size_t length = 0;
     bool line_end = false;
-    while (length < ANSWER_READ_LIMIT) {
-        const int c = read_console_char();
-        if (c == EOF) break;
+    int last = EOF;
+    for (int c = read_console_char(); c != EOF; c = read_console_char()) {
         if (c == '\n') {
             line_end = true;
             break;
         }
-        answer.line[length++] = static_cast<char>(c);
+        // One more than an answer holds, so that a line too long shows.
+        if (length <= ANSWER_READ_LIMIT) answer.line[length] = static_cast<char>(c);
+        ++length;
+        last = c;
     }
     if (length == 0 && !line_end) return false;
-    // A line typed with a DOS line end (CR LF) means the same as one with LF alone.
-    if (line_end && length > 0 && answer.line[length - 1] == '\r') --length;
+    if (line_end && last == '\r') --length;
+    answer.too_long = length > ANSWER_READ_LIMIT;
+    if (answer.too_long) length = ANSWER_READ_LIMIT;
     answer.line[length] = '\0';
     answer.text = answer.line;
     answer.length = length;
@@ -59,6 +66,7 @@ bool read_answer(Answer& answer)
 // 16 bits. False unless the number uses up the whole answer; an empty answer converts to 0.
 bool convert(const Answer& answer, int base, std::uint16_t& value)
 {
+    if (answer.too_long) return false;
     char* rest = nullptr;
     // long long saturates beyond 64 bits; the clamp narrows that to the 32-bit range.
     const long long number = std::strtoll(answer.text, &rest, base);
