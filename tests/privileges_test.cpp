@@ -52,7 +52,10 @@ public:
         if (refuse_setresuid) return -EPERM;
         uid_t* ids[] = {&ids_.real_uid, &ids_.effective_uid, &ids_.saved_uid};
         const uid_t wanted[] = {real, effective, saved};
-        if (!allowed(wanted, {ids_.real_uid, ids_.effective_uid, ids_.saved_uid})) return -EPERM;
+        if (!lets_ids_back &&
+            !allowed(wanted, {ids_.real_uid, ids_.effective_uid, ids_.saved_uid})) {
+            return -EPERM;
+        }
         for (int i = 0; i < 3; ++i) {
             // A broken kernel or library that keeps the saved ID would let root come back.
             if (i == 2 && keeps_saved_uid) continue;
@@ -69,7 +72,10 @@ public:
         log_.add("setresgid " + id_text(real) + " " + id_text(effective) + " " + id_text(saved));
         gid_t* ids[] = {&ids_.real_gid, &ids_.effective_gid, &ids_.saved_gid};
         const gid_t wanted[] = {real, effective, saved};
-        if (!allowed(wanted, {ids_.real_gid, ids_.effective_gid, ids_.saved_gid})) return -EPERM;
+        if (!lets_ids_back &&
+            !allowed(wanted, {ids_.real_gid, ids_.effective_gid, ids_.saved_gid})) {
+            return -EPERM;
+        }
         for (int i = 0; i < 3; ++i) {
             if (wanted[i] != static_cast<gid_t>(-1)) *ids[i] = wanted[i];
         }
@@ -79,14 +85,18 @@ public:
     int clear_capabilities() override
     {
         log_.add("capset none");
-        capabilities_ = false;
+        if (!keeps_capabilities) capabilities_ = false;
         return 0;
     }
 
     bool has_capabilities() override { return capabilities_; }
 
     bool refuse_setresuid = false;
+    // Broken kernels or libraries: each leaves a way back while every call reports success.
     bool keeps_saved_uid = false;
+    // The IDs read as the user's own, yet a lent one can be set again.
+    bool lets_ids_back = false;
+    bool keeps_capabilities = false;
 
 private:
     bool allowed(const unsigned (&wanted)[3], std::initializer_list<unsigned> current) const
@@ -123,15 +133,18 @@ void PrintTo(const StartCase& c, std::ostream* out)
 const std::vector<std::string> OPEN_PORTS = {"ioperm 0x3bc 3 on", "open /dev/parport0",
                                              "open /dev/parport0", "ioperm 0x278 3 on"};
 
-class PrivilegeDrop : public ::testing::TestWithParam<StartCase> {
+// The calls of the drop logged with the ports' own, a cable port at 0x378.
+class DropBench : public ::testing::Test {
 protected:
-    PrivilegeDrop() { host.add_port(0, 0x378); }
+    DropBench() { host.add_port(0, 0x378); }
 
     test::TempDir dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
     LinuxPort port{host, lpt_table, "lptprog", host.paths};
 };
+
+class PrivilegeDrop : public DropBench, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(PrivilegeDrop, opens_the_ports_then_gives_up_what_was_lent_and_keeps_port_access)
 {
@@ -185,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Beside the printer driver the exclusive claim is refused; the shared one needs a second
 // descriptor, which only the lent privileges could open.
-TEST_F(PrivilegeDrop, set_user_id_start_claims_shared_beside_lp_without_opening_again)
+using PrivilegeDropBesideLp = DropBench;
+
+TEST_F(PrivilegeDropBesideLp, set_user_id_start_claims_shared_without_opening_again)
 {
     host.parports[0].printer_driver = true;
     FakeCredentials credentials(log, {USER, 0, 0, GROUP, GROUP, GROUP}, true, true);
@@ -204,7 +219,7 @@ TEST_F(PrivilegeDrop, set_user_id_start_claims_shared_beside_lp_without_opening_
     EXPECT_EQ(port.unreachable_report(0x378), "");
 }
 
-class PrivilegeDropFailure : public PrivilegeDrop {};
+using PrivilegeDropFailure = DropBench;
 
 TEST_F(PrivilegeDropFailure, a_refused_setresuid_stops_the_program)
 {
@@ -216,15 +231,53 @@ TEST_F(PrivilegeDropFailure, a_refused_setresuid_stops_the_program)
     EXPECT_EQ(error, "cannot give up privileges: setresuid: Operation not permitted");
 }
 
-TEST_F(PrivilegeDropFailure, root_that_could_come_back_stops_the_program)
+struct WayBackCase {
+    std::string name;
+    ProcessIds ids;
+    bool capabilities;
+    // The one broken rule of the fake.
+    bool FakeCredentials::*broken;
+};
+
+void PrintTo(const WayBackCase& c, std::ostream* out)
 {
-    FakeCredentials credentials(log, {USER, 0, 0, GROUP, GROUP, GROUP}, true, true);
-    credentials.keeps_saved_uid = true;
+    *out << c.name;
+}
+
+// Each check of the drop on its own: the IDs read afterwards, taking a lent ID back, and the
+// capabilities left.
+class PrivilegeWayBack : public DropBench, public ::testing::WithParamInterface<WayBackCase> {};
+
+TEST_P(PrivilegeWayBack, any_way_back_stops_the_program)
+{
+    const WayBackCase& c = GetParam();
+    FakeCredentials credentials(log, c.ids, true, c.capabilities);
+    credentials.*c.broken = true;
     std::string error;
 
     EXPECT_FALSE(open_ports_and_drop_privileges(credentials, port, error));
     EXPECT_EQ(error, "cannot give up privileges: they can still be taken back");
 }
+
+INSTANTIATE_TEST_SUITE_P(, PrivilegeWayBack,
+                         ::testing::Values(WayBackCase{"saved_root_user_id_stays",
+                                                       {USER, 0, 0, GROUP, GROUP, GROUP},
+                                                       true,
+                                                       &FakeCredentials::keeps_saved_uid},
+                                           WayBackCase{"root_user_id_can_be_taken_back",
+                                                       {USER, 0, 0, GROUP, GROUP, GROUP},
+                                                       true,
+                                                       &FakeCredentials::lets_ids_back},
+                                           WayBackCase{
+                                               "lp_group_id_can_be_taken_back",
+                                               {USER, USER, USER, GROUP, LP_GROUP, LP_GROUP},
+                                               false,
+                                               &FakeCredentials::lets_ids_back},
+                                           WayBackCase{"capabilities_stay",
+                                                       {USER, USER, USER, GROUP, GROUP, GROUP},
+                                                       true,
+                                                       &FakeCredentials::keeps_capabilities}),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace lptprog
