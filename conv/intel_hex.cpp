@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "image/memory_kind.h"
+
 namespace lptprog::conv {
 
 namespace {
@@ -15,6 +17,9 @@ constexpr std::uint8_t SEGMENT_ADDRESS_RECORD = 0x02;
 constexpr std::uint8_t START_SEGMENT_RECORD = 0x03;
 constexpr std::uint8_t LINEAR_ADDRESS_RECORD = 0x04;
 constexpr std::uint8_t START_LINEAR_RECORD = 0x05;
+
+// avr-gcc links the .eeprom section here; avr-objcopy keeps that address unless told otherwise.
+constexpr std::uint64_t EEPROM_SECTION_ADDRESS = 0x810000;
 
 // The length byte, two address bytes, the type byte and the checksum byte.
 constexpr std::size_t RECORD_FRAME_BYTES = 5;
@@ -35,6 +40,18 @@ __attribute__((format(printf, 1, 2))) std::string message(const char* format, ..
     static_cast<void>(std::vsnprintf(text, sizeof text, format, args));
     va_end(args);
     return text;
+}
+
+// A character as a message names it: white space in words, other control characters and bytes
+// beyond ASCII by their code.
+std::string character_name(char c)
+{
+    if (c == ' ') return "a space";
+    if (c == '\t') return "a tab";
+    if (c == '\r') return "a CR";
+    const auto code = static_cast<unsigned char>(c);
+    if (code > 0x20 && code < 0x7F) return message("'%c'", c);
+    return message("0x%02X", code);
 }
 
 int hex_digit(char c)
@@ -76,13 +93,14 @@ std::uint8_t checksum_of(const std::vector<std::uint8_t>& bytes, std::size_t cou
 bool parse_record(std::string_view line, Record& record, std::string& reason)
 {
     if (line.front() != ':') {
-        reason = "malformed record: it does not start with ':'";
+        reason = "malformed record: it starts with " + character_name(line.front()) + ", not ':'";
         return false;
     }
     for (std::size_t column = 1; column < line.size(); ++column) {
         if (hex_digit(line[column]) < 0) {
             // Columns are counted from 1, the colon's.
-            reason = message("malformed record: column %zu is not a hex digit", column + 1);
+            reason = message("malformed record: column %zu is %s, not a hex digit", column + 1,
+                             character_name(line[column]).c_str());
             return false;
         }
     }
@@ -141,6 +159,11 @@ void place_data(const Record& record, std::uint64_t base, const DeviceMemory& me
         if (address >= memory.bytes()) {
             reason = message("data beyond the device: address 0x%04llx, %s holds %zu bytes",
                              static_cast<unsigned long long>(address), memory.name, memory.bytes());
+            if (memory.kind == FILE_EEPROM && address >= EEPROM_SECTION_ADDRESS) {
+                reason +=
+                    " (avr-gcc links .eeprom at 0x810000; avr-objcopy --change-section-lma "
+                    ".eeprom=0 moves it to 0)";
+            }
             return;
         }
         std::optional<std::uint8_t>& byte = image[address];
@@ -179,6 +202,21 @@ void append_record(std::string& text, std::uint8_t type, std::size_t address,
 HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory)
 {
     HexReadResult result{empty_image(memory), std::nullopt};
+    // The UTF-8 byte order mark that some Windows editors put first.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
+    // DOS tools end a text with ^Z (0x1A); followed by nothing but more of them or white space,
+    // it is no part of the records.
+    const std::size_t end_mark = text.find('\x1A');
+    if (end_mark != std::string_view::npos &&
+        text.find_first_not_of("\x1A \t\r\n", end_mark) == std::string_view::npos) {
+        text.remove_suffix(text.size() - end_mark);
+    }
+    // Lines end with LF, a CR before it included; a text without any LF has CR alone (classic
+    // Mac OS). A CR anywhere else is a character that no record holds.
+    const char line_end = text.find('\n') != std::string_view::npos ? '\n' : '\r';
     // Set by the extended address records; 64 bits, so that no sum of address parts wraps.
     std::uint64_t base = 0;
     bool ended = false;
@@ -186,12 +224,15 @@ HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory)
     Record record;
     std::string reason;
     for (std::size_t position = 0; position < text.size();) {
-        const std::size_t line_feed = text.find('\n', position);
-        std::string_view line = text.substr(position, line_feed - position);
-        position = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+        const std::size_t end = text.find(line_end, position);
+        std::string_view line = text.substr(position, end - position);
+        position = end == std::string_view::npos ? text.size() : end + 1;
         ++line_number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
+        // Blanks and tabs around a record, as editors and some tools leave them.
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
 
         if (ended) {
             reason = "malformed record: a record after the end-of-file record";

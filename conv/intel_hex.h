@@ -25,9 +25,11 @@ struct HexReadResult {
 
 // Reads record types 00 (data), 01 (end of file), 02 and 04 (extended segment and linear
 // address) and 03 and 05 (start addresses, ignored), with digits in either case and lines ended
-// by LF or CR LF; blank lines are skipped. Refuses, at the first such line: a malformed record,
-// a bad checksum, data beyond the memory, a byte that two records give different values, a
-// record after the end-of-file record, and a text that ends without one.
+// by LF, CR LF or, in a text without LF, CR alone. Also takes what editors and DOS tools add: a
+// UTF-8 byte order mark first, blank lines, blanks and tabs around a record, and ^Z (0x1A) at
+// the end. Refuses, at the first such line: a malformed record (naming a character that does not
+// belong), a bad checksum, data beyond the memory, a byte that two records give different
+// values, a record after the end-of-file record, and a text that ends without one.
 HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory);
 
 // Data records of at most 16 bytes for each run of given bytes, in ascending order, then the

@@ -79,6 +79,27 @@ const ReadCase read_cases[] = {
      ":07000000EFBE01020304053D\n:00000001FF\n",
      {{0, 0xEF}, {1, 0xBE}, {2, 0x01}, {3, 0x02}, {4, 0x03}, {5, 0x04}, {6, 0x05}}},
     {"only_end_of_file", &EEPROM_MEMORY, ":00000001FF\n", {}},
+    // What editors and DOS tools add around the records.
+    {"byte_order_mark_and_blank_lines_first",
+     &PROGRAM_MEMORY,
+     "\xEF\xBB\xBF\r\n\r\n:020000001234B8\r\n:00000001FF\r\n",
+     {{0, 0x12}, {1, 0x34}}},
+    {"blanks_and_tabs_around_records",
+     &PROGRAM_MEMORY,
+     "  :020000001234B8 \t\n\t:00000001FF  \n \t \n",
+     {{0, 0x12}, {1, 0x34}}},
+    {"carriage_returns_alone_end_lines",
+     &PROGRAM_MEMORY,
+     ":020000001234B8\r\r:00000001FF\r",
+     {{0, 0x12}, {1, 0x34}}},
+    {"dos_end_mark_after_the_end_of_file_record",
+     &PROGRAM_MEMORY,
+     ":020000001234B8\r\n:00000001FF\r\n\x1A",
+     {{0, 0x12}, {1, 0x34}}},
+    {"dos_end_mark_right_behind_the_end_of_file_record",
+     &PROGRAM_MEMORY,
+     ":020000001234B8\n:00000001FF\x1A\x1A\n",
+     {{0, 0x12}, {1, 0x34}}},
 };
 
 class HexRead : public ::testing::TestWithParam<ReadCase> {};
@@ -108,15 +129,24 @@ void PrintTo(const RefusalCase& c, std::ostream* os)
 
 const RefusalCase refusal_cases[] = {
     {"no_colon", &PROGRAM_MEMORY, ":020000001234B8\n020000001234B8\n:00000001FF\n", 2,
-     "malformed record: it does not start with ':'"},
+     "malformed record: it starts with '0', not ':'"},
     {"not_a_hex_digit", &PROGRAM_MEMORY, ":04000000010203G4F2\n:00000001FF\n", 1,
-     "malformed record: column 16 is not a hex digit"},
+     "malformed record: column 16 is 'G', not a hex digit"},
     {"blank_inside_a_record", &PROGRAM_MEMORY, ":0200 00001234B8\n:00000001FF\n", 1,
-     "malformed record: column 6 is not a hex digit"},
-    {"trailing_blank", &PROGRAM_MEMORY, ":020000001234B8 \n:00000001FF\n", 1,
-     "malformed record: column 16 is not a hex digit"},
+     "malformed record: column 6 is a space, not a hex digit"},
+    {"tab_inside_a_record", &PROGRAM_MEMORY, ":020000\t001234B8\n:00000001FF\n", 1,
+     "malformed record: column 8 is a tab, not a hex digit"},
     {"carriage_return_alone_inside", &PROGRAM_MEMORY, ":0200\r00001234B8\n:00000001FF\n", 1,
-     "malformed record: column 6 is not a hex digit"},
+     "malformed record: column 6 is a CR, not a hex digit"},
+    {"byte_beyond_ascii", &PROGRAM_MEMORY,
+     ":02000000\xC3\xA9"
+     "34B8\n:00000001FF\n",
+     1, "malformed record: column 10 is 0xC3, not a hex digit"},
+    // Only at the end of the text is ^Z the DOS end mark.
+    {"dos_end_mark_before_more_records", &PROGRAM_MEMORY, ":020000001234B8\n\x1A\n:00000001FF\n", 2,
+     "malformed record: it starts with 0x1A, not ':'"},
+    {"dos_end_mark_without_end_of_file_record", &PROGRAM_MEMORY, ":020000001234B8\n\x1A", 2,
+     "no end-of-file record"},
     {"odd_number_of_digits", &PROGRAM_MEMORY, ":0400000001020304F\n:00000001FF\n", 1,
      "malformed record: an odd number of hex digits"},
     {"too_short", &PROGRAM_MEMORY, ":00000001\n", 1, "malformed record: too short"},
@@ -145,7 +175,8 @@ const RefusalCase refusal_cases[] = {
     // it.
     {"eeprom_section_at_its_link_address", &EEPROM_MEMORY,
      ":02000004008179\n:01000000AA55\n:00000001FF\n", 2,
-     "data beyond the device: address 0x810000, EEPROM holds 512 bytes"},
+     "data beyond the device: address 0x810000, EEPROM holds 512 bytes (avr-gcc links .eeprom "
+     "at 0x810000; avr-objcopy --change-section-lma .eeprom=0 moves it to 0)"},
     {"segment_base_beyond_the_device", &PROGRAM_MEMORY,
      ":02000002F0000C\n:01000000AA55\n:00000001FF\n", 2,
      "data beyond the device: address 0xf0000, program memory holds 8192 bytes"},
