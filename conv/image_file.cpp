@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "conv/intel_hex.h"
+#include "image/file_reports.h"
 #include "image/memory_image.h"
 #include "image/output_file.h"
 #include "image/rom_file.h"
@@ -33,8 +34,26 @@ void report_error(const char* name, int error)
     std::fprintf(stderr, "%s: %s: %s\n", CONV_NAME, name, std::strerror(error));
 }
 
-// The rest of the file after its first character; false after a message.
-bool read_rest(std::FILE* file, const char* name, std::string& text)
+// A UTF-8 byte order mark, as Windows editors write it first.
+constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
+
+// The first character after a byte order mark and any white space (blank lines): what tells
+// Intel HEX (':') from the programmer's own files. EOF at the end of the file or on an error.
+int first_significant_character(std::FILE* file)
+{
+    int c = std::fgetc(file);
+    if (c == BYTE_ORDER_MARK[0]) {
+        if (std::fgetc(file) != BYTE_ORDER_MARK[1] || std::fgetc(file) != BYTE_ORDER_MARK[2]) {
+            return BYTE_ORDER_MARK[0];
+        }
+        c = std::fgetc(file);
+    }
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::fgetc(file);
+    return c;
+}
+
+// The whole file; false after a message.
+bool read_text(std::FILE* file, const char* name, std::string& text)
 {
     char buffer[4096];
     std::size_t count = 0;
@@ -56,8 +75,9 @@ bool read_rest(std::FILE* file, const char* name, std::string& text)
 std::optional<LoadedImage> load_hex_file(const DeviceMemory& memory, std::FILE* file,
                                          const char* name)
 {
-    std::string text = ":";
-    if (!read_rest(file, name, text)) return std::nullopt;
+    std::string text;
+    std::rewind(file);
+    if (!read_text(file, name, text)) return std::nullopt;
     HexReadResult result = read_intel_hex(text, memory);
     if (result.error) {
         std::fprintf(stderr, "%s: %s line %d: %s\n", CONV_NAME, name, result.error->line,
@@ -84,14 +104,14 @@ bool save_hex_file(const ByteImage& image, const char* name)
 {
     OutputFile file;
     if (!file.open(name)) {
-        report_error(name, errno);
+        report_file_failure(FileFailure::OPEN_OUTPUT, name, errno);
         return false;
     }
     const std::string text = write_intel_hex(image);
     if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size() || !file.commit()) {
         const int error = errno;
         file.abandon();
-        report_error(name, error);
+        report_file_failure(FileFailure::WRITE_OUTPUT, name, error);
         return false;
     }
     std::size_t given = 0;
@@ -123,7 +143,7 @@ std::optional<LoadedImage> load_image(const DeviceMemory& memory, const char* na
         report_error(name, errno);
         return std::nullopt;
     }
-    const int first = std::fgetc(file.get());
+    const int first = first_significant_character(file.get());
     if (first == ':') return load_hex_file(memory, file.get(), name);
     if (first == EOF && std::ferror(file.get())) {
         report_error(name, errno);

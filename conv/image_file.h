@@ -21,14 +21,17 @@ struct LoadedImage {
     ByteImage image;
 };
 
-// A file whose first character is ':' is Intel HEX, any other file (an empty one too) is the
-// memory's ROM or EEP file, read as lptprog reads it. A ROM or EEP file gives every cell from its
-// lowest to its highest address. Nothing when the file cannot be read or is refused, after the
-// report on why: the HEX reader's with the line, or the programmer's own for a ROM or EEP file.
+// A file whose first character, after a UTF-8 byte order mark and white space, is ':' is Intel
+// HEX; any other file (an empty one too) is the memory's ROM or EEP file, read as lptprog reads
+// it. A ROM or EEP file gives every cell from its lowest to its highest address. Nothing when
+// the file cannot be read or is refused, after the report on why on the error stream: the HEX
+// reader's with the line, or the programmer's own for a ROM or EEP file (see
+// lead_file_reports).
 std::optional<LoadedImage> load_image(const DeviceMemory& memory, const char* name);
 
 // Writes the image in the format, replacing the file only once it is complete, and reports it
-// on standard output; false after a message on the error stream. A ROM or EEP file holds every
+// on standard output; false after the programmer's own report of a failed save on the error
+// stream. A ROM or EEP file holds every
 // cell from the lowest to the highest that the image gives, with erased values in its gaps.
 bool save_image(const DeviceMemory& memory, FileFormat format, const ByteImage& image,
                 const char* name);

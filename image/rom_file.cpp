@@ -40,6 +40,8 @@ constexpr FileFormat file_formats[] = {
 // Lines are taken 19 characters at a time: a longer one fails the length check as 19.
 constexpr std::size_t LINE_READ_LIMIT = 19;
 constexpr std::size_t SAVED_LINE_SIZE = 80;
+// The range of a load that found no line.
+constexpr std::uint16_t EMPTY_RANGE = 0xFFFF;
 
 const FileFormat* find_format(std::int16_t kind)
 {
@@ -105,7 +107,7 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
 
     const auto stored = static_cast<std::uint16_t>(address);
     mem_image[stored] = static_cast<std::uint16_t>(value);
-    if (mem_end == 0xFFFF) mem_start = mem_end = stored;
+    if (mem_end == EMPTY_RANGE) mem_start = mem_end = stored;
     mem_start = std::min(mem_start, stored);
     mem_end = std::max(mem_end, stored);
     return true;
@@ -133,7 +135,7 @@ std::int16_t read_rom_file(std::int16_t kind, const char* name)
         report_file_failure(FileFailure::OPEN_INPUT, name, errno);
         return 0;
     }
-    mem_start = mem_end = 0xFFFF;
+    mem_start = mem_end = EMPTY_RANGE;
 
     TextReader reader(file.get());
     char line[LINE_READ_LIMIT + 1];
@@ -178,8 +180,13 @@ std::int16_t write_data_file(std::int16_t kind, const char* name,
     }
     if (!file.commit()) return write_failed(file, name);
     std::printf("%s", format->saved_name);
-    std::printf("file %s written (%d-%d)\n", name, static_cast<std::int16_t>(first),
-                static_cast<std::int16_t>(last));
+    if (first == EMPTY_RANGE && last == EMPTY_RANGE) {
+        // Only a conversion of a file without data saves this: its range would read -1--1.
+        std::printf("file %s written (no data: empty file)\n", name);
+    } else {
+        std::printf("file %s written (%d-%d)\n", name, static_cast<std::int16_t>(first),
+                    static_cast<std::int16_t>(last));
+    }
     return 1;
 }
 

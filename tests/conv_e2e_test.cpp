@@ -136,9 +136,21 @@ TEST_F(ConvRun, hex_without_data_becomes_an_empty_file)
 {
     write("in.hex", ":00000001FF\n");
     const RunResult result = run({"-e", "in.hex", "out.eep"});
-    EXPECT_EQ(result.out, "EEPROM file out.eep written (-1--1)\n");
+    EXPECT_EQ(result.out, "EEPROM file out.eep written (no data: empty file)\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read("out.eep"), "");
+}
+
+TEST_F(ConvRun, what_editors_and_dos_tools_add_is_taken)
+{
+    // A byte order mark, blank lines, blanks and tabs around records, CR alone as the line end,
+    // and the DOS end mark.
+    write("in.hex", "\xEF\xBB\xBF\r\r  :040000000CC0FFCF62\t\r:01000800AA4D \r:00000001FF\r\x1A");
+    const RunResult result = run({"in.hex", "out.rom"});
+    EXPECT_EQ(result.out, "Program memory file out.rom written (0-4)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.rom"), GAPPED_ROM);
 }
 
 TEST_F(ConvRun, empty_rom_file_becomes_hex_with_only_its_end)
@@ -177,46 +189,61 @@ const RefusedCase refused_cases[] = {
      ":02000004008179\n:01000000AA55\n:00000001FF\n",
      "",
      "lptprog-conv: in.hex line 2: data beyond the device: address 0x810000, EEPROM holds 512 "
-     "bytes\n"},
+     "bytes (avr-gcc links .eeprom at 0x810000; avr-objcopy --change-section-lma .eeprom=0 moves "
+     "it to 0)\n"},
     {"hex_cut_short",
      {"in.hex", "out.rom"},
      "in.hex",
      ":020000001234B8\n",
      "",
      "lptprog-conv: in.hex line 2: no end-of-file record\n"},
-    // The programmer's own report of a bad ROM line, on standard output as lptprog prints it.
+    // The programmer's own report of a bad ROM line, led by this program's name on the error
+    // stream as its other reports.
     {"bad_rom_line",
      {"in.rom", "out.hex"},
      "in.rom",
      "000000:c00c\r\n0000:12\r\n",
-     "Bad data at in.rom line 2\n   Bad input : 0000:12\n   Bad len   : 7 (expected 11)\n",
-     ""},
+     "",
+     "lptprog-conv: Bad data at in.rom line 2\n   Bad input : 0000:12\n"
+     "   Bad len   : 7 (expected 11)\n"},
     {"eep_value_beyond_a_byte",
      {"-e", "in.eep", "out.hex"},
      "in.eep",
      "0000:12\r\n001:123\r\n",
-     "Bad value at in.eep line 2\n   Bad input : 001:123\n"
-     "   Bad value : 0x123 (expected 0x0...0xff)\n",
-     ""},
+     "",
+     "lptprog-conv: Bad value at in.eep line 2\n   Bad input : 001:123\n"
+     "   Bad value : 0x123 (expected 0x0...0xff)\n"},
     {"missing_input",
      {"nothing.hex", "out.rom"},
      "in.hex",
      "",
      "",
      "lptprog-conv: nothing.hex: No such file or directory\n"},
+    // Every failed save is reported as the programmer reports its own.
     {"hex_into_a_missing_folder",
      {"in.rom", "no/out.hex"},
      "in.rom",
      "000000:c00c\r\n",
      "",
-     "lptprog-conv: no/out.hex: No such file or directory\n"},
-    // The programmer's own report of a file it cannot create.
+     "lptprog-conv: Cannot open output file no/out.hex!\nno/out.hex: No such file or directory\n"},
     {"rom_into_a_missing_folder",
      {"in.hex", "no/out.rom"},
      "in.hex",
      GAPPED_HEX,
      "",
-     "Cannot open output file no/out.rom!\nno/out.rom: No such file or directory\n"},
+     "lptprog-conv: Cannot open output file no/out.rom!\nno/out.rom: No such file or directory\n"},
+    {"hex_to_a_full_device",
+     {"in.rom", "/dev/full"},
+     "in.rom",
+     "000000:c00c\r\n",
+     "",
+     "lptprog-conv: Cannot write output file /dev/full!\n/dev/full: No space left on device\n"},
+    {"rom_to_a_full_device",
+     {"in.hex", "/dev/full"},
+     "in.hex",
+     GAPPED_HEX,
+     "",
+     "lptprog-conv: Cannot write output file /dev/full!\n/dev/full: No space left on device\n"},
 };
 
 class ConvRefused : public ConvRun, public ::testing::WithParamInterface<RefusedCase> {};
@@ -249,9 +276,8 @@ TEST_F(ConvRun, input_that_cannot_be_an_image_is_refused)
     write("huge.hex", ":" + std::string(1u << 20, '0'));
     result = run({"huge.hex", "out.rom"});
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(
-        result.err,
-        "lptprog-conv: huge.hex: more than 1048576 bytes, too large for an Intel HEX file\n");
+    EXPECT_EQ(result.err,
+              "lptprog-conv: huge.hex: more than 1048576 bytes, too large for an Intel HEX file\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(exists("out.rom"));
 }

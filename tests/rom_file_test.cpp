@@ -382,7 +382,7 @@ const SaveCase save_cases[] = {
      FILE_PROGRAM,
      0xFFFF,
      0xFFFF,
-     {1, "Program memory file {file} written (-1--1)\n", ""},
+     {1, "Program memory file {file} written (no data: empty file)\n", ""},
      ""},
 };
 
