@@ -1,13 +1,20 @@
 // lptprog-conv against the AVR toolchains as the independent side: programs built by avr-gcc
 // and avra go through lptprog-conv onto the chip on the bench, come back through -sp and -se,
 // and must equal what avr-objcopy makes of the same sections byte for byte; srec_cat's ROM file
-// must hold the words lptprog-conv writes. A missing tool fails the test: CI installs them all.
+// must hold the words lptprog-conv writes. Intel HEX files from public projects convert to the
+// image srec_cat reads from them, or are refused for a reason srec_cat confirms. A missing tool or
+// corpus fails the test: CI installs the tools, and the corpus lives beside the source tree.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,6 +200,191 @@ TEST_F(ToolchainRoundTrip, avra_program_comes_back_from_the_chip)
     ASSERT_NO_FATAL_FAILURE(through_the_chip());
     expect_programmed("flash.bin", "eeprom.bin");
     expect_srec_cat_rom_file();
+}
+
+enum class Outcome {
+    // The image srec_cat reads from the file.
+    CONVERTED,
+    // Only the end-of-file record: an empty file, said in words; srec_cat finds no data.
+    NO_DATA,
+    // Data where the chip has no memory.
+    BEYOND_THE_CHIP,
+    // Two records give one byte different values.
+    CONTRADICTORY,
+    // Not Intel HEX (bincopy's coloured listing): refused as the ROM file it would then be.
+    NOT_INTEL_HEX,
+};
+
+struct CorpusCase {
+    const char* file;
+    Outcome outcome;
+    // The EEPROM file of a project, converted with -e.
+    bool eeprom = false;
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+const std::string CORPUS_DIR = LPTPROG_CORPUS_DIR;
+
+const CorpusCase corpus_cases[] = {
+    {"arduino_Arduino-usbserial-atmega16u2-Uno-Rev3.hex", Outcome::CONVERTED},
+    {"arduino_Arduino-usbserial-mega.hex", Outcome::CONVERTED},
+    {"arduino_Arduino-usbserial-uno.hex", Outcome::CONVERTED},
+    {"arduino_Genuino-usbserial-atmega16u2-Uno-R3.hex", Outcome::CONVERTED},
+    {"bincopy_convert.hex", Outcome::CONVERTED},
+    {"bincopy_empty_main.hex", Outcome::BEYOND_THE_CHIP},
+    {"bincopy_empty_main.pretty.hex", Outcome::NOT_INTEL_HEX},
+    {"bincopy_fill.hex", Outcome::CONVERTED},
+    {"bincopy_in.hex", Outcome::CONVERTED},
+    {"bincopy_in.pretty.hex", Outcome::NOT_INTEL_HEX},
+    {"bincopy_in_16bits_word_padding.hex", Outcome::BEYOND_THE_CHIP},
+    {"bincopy_in_blank_lines.hex", Outcome::CONVERTED},
+    {"bincopy_issue_4_in.hex", Outcome::BEYOND_THE_CHIP},
+    {"bincopy_issue_4_out.hex", Outcome::BEYOND_THE_CHIP},
+    {"bincopy_out.hex", Outcome::CONVERTED},
+    {"birkler_weller_main.eep", Outcome::NO_DATA, true},
+    {"birkler_weller_main.hex", Outcome::CONVERTED},
+    {"pyintelhex_digits.hex", Outcome::CONVERTED},
+    {"pyintelhex_foo.hex", Outcome::CONTRADICTORY},
+    {"pyintelhex_foo2.hex", Outcome::CONTRADICTORY},
+    {"pyintelhex_nonlinear_hexfile.hex", Outcome::CONVERTED},
+    {"pyintelhex_test.py_byte_count_1.hex", Outcome::CONVERTED},
+    {"pyintelhex_test.py_hex16.hex", Outcome::CONVERTED},
+    {"pyintelhex_test.py_hex64k.hex", Outcome::BEYOND_THE_CHIP},
+    {"pyintelhex_test.py_hex8.hex", Outcome::CONVERTED},
+    {"pyintelhex_test.py_hex_bug_lp_341051.hex", Outcome::CONVERTED},
+    {"pyintelhex_test.py_hex_empty_file.hex", Outcome::NO_DATA},
+    {"pyintelhex_test.py_hex_rectype3.hex", Outcome::CONVERTED},
+    {"pyintelhex_test.py_hex_rectype5.hex", Outcome::CONVERTED},
+    {"pyintelhex_test.py_hex_simple.hex", Outcome::CONVERTED},
+    {"pyintelhex_test_16bit.out.hex", Outcome::BEYOND_THE_CHIP},
+};
+
+// The bytes of a ROM file's words (low byte first, as the chip stores them) or of an EEP file's
+// bytes, on an erased memory of `size` bytes.
+std::string programmed_bytes(const std::string& file, bool eeprom, std::size_t size)
+{
+    std::string bytes(size, '\xFF');
+    const std::size_t cell_bytes = eeprom ? 1 : 2;
+    for (std::size_t at = 0; at < file.size();) {
+        std::size_t end = file.find('\n', at);
+        if (end == std::string::npos) end = file.size();
+        unsigned address = 0;
+        unsigned value = 0;
+        if (std::sscanf(file.substr(at, end - at).c_str(), "%x:%x", &address, &value) != 2 ||
+            (address + 1) * cell_bytes > size) {
+            ADD_FAILURE() << "not a line of the memory: " << file.substr(at, end - at);
+            return bytes;
+        }
+        for (std::size_t i = 0; i < cell_bytes; ++i) {
+            bytes[address * cell_bytes + i] = static_cast<char>(value >> (8 * i));
+        }
+        at = end + 1;
+    }
+    return bytes;
+}
+
+class CorpusFile : public ToolchainRoundTrip, public ::testing::WithParamInterface<CorpusCase> {
+protected:
+    RunResult srec_cat(const std::vector<std::string>& args)
+    {
+        const std::string program = tool("srec_cat");
+        return program.empty() ? RunResult{} : test::run_program(program, args, "", {}, dir.path());
+    }
+};
+
+TEST_P(CorpusFile, converts_to_the_image_srec_cat_reads_or_is_refused_with_the_reason)
+{
+    const CorpusCase& c = GetParam();
+    const std::string input = CORPUS_DIR + "/" + c.file;
+    ASSERT_TRUE(std::filesystem::is_regular_file(input))
+        << input << " is missing: the Intel HEX corpus belongs in shared/corpus beside the "
+        << "source tree";
+    const std::size_t size = c.eeprom ? EEPROM_BYTES : FLASH_BYTES;
+    const std::string output = c.eeprom ? "out.eep" : "out.rom";
+    std::vector<std::string> args = {input, output};
+    if (c.eeprom) args.insert(args.begin(), "-e");
+    const RunResult result = test::run_program(LPTPROG_CONV_EXE, args, "", {}, dir.path());
+    const std::string lead = "lptprog-conv: ";
+
+    switch (c.outcome) {
+        case Outcome::CONVERTED: {
+            EXPECT_EQ(result.err, "");
+            ASSERT_EQ(result.status, 0);
+            ASSERT_TRUE(
+                run_ok(tool("srec_cat"), {input, "-Intel", "-fill", "0xFF", "0",
+                                          std::to_string(size), "-o", "srec.bin", "-Binary"}));
+            EXPECT_EQ(programmed_bytes(test::read_file(dir.file(output)), c.eeprom, size),
+                      test::read_file(dir.file("srec.bin")));
+            return;
+        }
+        case Outcome::NO_DATA:
+            EXPECT_EQ(result.out, std::string(c.eeprom ? "EEPROM" : "Program memory") + " file " +
+                                      output + " written (no data: empty file)\n");
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(test::read_file(dir.file(output)), "");
+            EXPECT_NE(srec_cat({input, "-Intel", "-o", "srec.hex", "-Intel"}).err.find("no data"),
+                      std::string::npos);
+            return;
+        case Outcome::BEYOND_THE_CHIP: {
+            EXPECT_EQ(result.err.rfind(lead + input + " line ", 0), 0u) << result.err;
+            EXPECT_NE(result.err.find(": data beyond the device: address 0x"), std::string::npos)
+                << result.err;
+            // srec_cat finds data outside the chip's addresses too.
+            ASSERT_TRUE(run_ok(tool("srec_cat"),
+                               {"-contradictory-bytes=warning", input, "-Intel", "-exclude", "0",
+                                std::to_string(size), "-o", "beyond.hex", "-Intel"}));
+            EXPECT_TRUE(std::regex_search(test::read_file(dir.file("beyond.hex")),
+                                          std::regex(":[0-9A-F]{6}00")));
+            break;
+        }
+        case Outcome::CONTRADICTORY:
+            EXPECT_NE(result.err.find(": two records give address 0x"), std::string::npos)
+                << result.err;
+            EXPECT_NE(srec_cat({input, "-Intel", "-o", "srec.hex", "-Intel"}).err.find("multiple"),
+                      std::string::npos);
+            break;
+        case Outcome::NOT_INTEL_HEX:
+            EXPECT_EQ(result.err.rfind(lead + "Bad data at " + input + " line 1\n", 0), 0u)
+                << result.err;
+            EXPECT_NE(srec_cat({input, "-Intel", "-o", "srec.hex", "-Intel"}).err.find("garbage"),
+                      std::string::npos);
+            break;
+    }
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(output)));
+}
+
+// Test names allow only letters, digits and underscores.
+std::string case_name(const ::testing::TestParamInfo<CorpusCase>& info)
+{
+    std::string name = info.param.file;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(corpus_cases), case_name);
+
+TEST(Corpus, every_file_of_the_corpus_is_listed)
+{
+    ASSERT_TRUE(std::filesystem::is_directory(CORPUS_DIR))
+        << CORPUS_DIR << " is missing: the Intel HEX corpus belongs in shared/corpus beside the "
+        << "source tree";
+    std::set<std::string> listed;
+    for (const CorpusCase& c : corpus_cases) listed.insert(c.file);
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(CORPUS_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".hex" || extension == ".eep") found.insert(entry.path().filename());
+    }
+    EXPECT_EQ(found, listed);
 }
 
 }  // namespace
