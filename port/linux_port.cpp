@@ -96,9 +96,7 @@ std::string LinuxPort::unreachable_report(std::uint16_t base)
 {
     for (const Lpt& lpt : lpts_) {
         if (lpt.base != base || lpt.route != Route::UNREACHABLE) continue;
-        char prefix[64];
-        std::snprintf(prefix, sizeof prefix, "LPT%d (0x%x): ", lpt.number, lpt.base);
-        return program_name_ + ": " + prefix + lpt.reason;
+        return lpt_report(program_name_, lpt.number, lpt.base, lpt.reason);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "port/port.h"
 
+#include <cstdio>
+
 #include "process/stop_signals.h"
 
 namespace lptprog {
@@ -30,6 +32,14 @@ void port_write(std::uint16_t address, std::uint8_t value)
 std::string port_unreachable_report(std::uint16_t base)
 {
     return installed_port != nullptr ? installed_port->unreachable_report(base) : std::string();
+}
+
+std::string lpt_report(const std::string& program_name, int lpt, std::uint16_t base,
+                       const std::string& reason)
+{
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "LPT%d (0x%x): ", lpt, base);
+    return program_name + ": " + prefix + reason;
 }
 
 std::vector<std::string> port_unsearched_reports()

@@ -29,6 +29,9 @@ void install_port(Port& port);
 std::uint8_t port_read(std::uint16_t address);
 void port_write(std::uint16_t address, std::uint8_t value);
 std::string port_unreachable_report(std::uint16_t base);
+// The line of an unreachable_report: "<program>: LPT<n> (0x<base>): <reason>".
+std::string lpt_report(const std::string& program_name, int lpt, std::uint16_t base,
+                       const std::string& reason);
 std::vector<std::string> port_unsearched_reports();
 
 }  // namespace lptprog

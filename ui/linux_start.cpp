@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/cable.h"
+#include "port/gpio_start.h"
 #include "port/linux_port.h"
 #include "port/port.h"
 #include "process/end_program.h"
@@ -19,12 +20,13 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
     // only after the handler's last write.
     static LinuxPort port(host, lpt_table, name, paths);
     std::string error;
+    Port* const installed = port_with_gpio_cable(host, port, lpt_table, name, paths, error);
     // Before any option is looked at: nothing the operator names may be opened with lent rights.
-    if (!open_ports_and_drop_privileges(credentials, port, error)) {
+    if (installed == nullptr || !open_ports_and_drop_privileges(credentials, port, error)) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
-    install_port(port);
+    install_port(*installed);
     run_program(argc, argv);
 }
 

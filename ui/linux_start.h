@@ -1,5 +1,6 @@
-// Start-up on the PC's own parallel ports under Linux: the ports opened with whatever rights the
-// program was started with, those rights given up, then the program as on any port.
+// Start-up on the PC's own parallel ports under Linux: the ports (and the GPIO cable in place of
+// one of them when LPTPROG_GPIO is set) opened with whatever rights the program was started
+// with, those rights given up, then the program as on any port.
 #pragma once
 
 #include "port/host.h"
@@ -7,8 +8,9 @@
 
 namespace lptprog {
 
-// `paths`: where the host publishes its ports. Ends the program with status 1 when the lent
-// rights cannot be given up. Never returns; call it once per process.
+// `paths`: where the host publishes its ports. Ends the program with status 1, after one line on
+// stderr, when LPTPROG_GPIO is malformed or the lent rights cannot be given up. Never returns;
+// call it once per process.
 [[noreturn]] void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credentials,
                                      int argc, char** argv);
 

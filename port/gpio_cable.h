@@ -1,0 +1,60 @@
+// The programming cable on a single-board computer's GPIO lines, seen as the registers of one
+// parallel port: data bits 0 to 2 drive RESET, SCK and MOSI, status bit 4 reads MISO, and the
+// rest reads as the parallel-port cable does, its loop-back included. The lines are reached
+// through the kernel's GPIO character device; every access is paced to one microsecond.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "port/access_pacer.h"
+#include "port/gpio_variable.h"
+#include "port/host.h"
+
+namespace lptprog {
+
+class GpioCable {
+public:
+    GpioCable(Host& host, GpioCableConfig config, HostPaths paths = {});
+    // Closes the line request, which hands the lines back to the kernel, and the chip.
+    ~GpioCable();
+    GpioCable(const GpioCable&) = delete;
+    GpioCable& operator=(const GpioCable&) = delete;
+
+    // Opens the chip with the rights the program was started with: call it before lent
+    // privileges are given up. The lines are taken at the first register access.
+    void open_chip();
+
+    // `offset` is the register: 0 data, 1 status, 2 control.
+    std::uint8_t read(std::uint16_t offset);
+    void write(std::uint16_t offset, std::uint8_t value);
+
+    // Why the lines cannot be reached, without a line end; empty while they can.
+    const std::string& unreachable_reason() const { return reason_; }
+
+private:
+    enum class State { UNOPENED, CHIP_OPEN, LINES_TAKEN, UNREACHABLE };
+
+    bool reachable();
+    void request_lines();
+    std::uint8_t status();
+    void set_outputs(std::uint8_t data);
+    void give_up(const std::string& reason);
+    std::string busy_reason();
+    std::string line_name(std::uint32_t offset) const;
+
+    Host& host_;
+    const GpioCableConfig config_;
+    const std::string device_;
+    AccessPacer pacer_;
+    State state_ = State::UNOPENED;
+    int chip_fd_ = -1;
+    int lines_fd_ = -1;
+    // The lines' levels as last set: the data register as written. The lines are taken low.
+    std::uint8_t data_ = 0x00;
+    // No line behind it: the control register keeps what was written, from a PC port's 0x0C.
+    std::uint8_t control_ = 0x0C;
+    std::string reason_;
+};
+
+}  // namespace lptprog

@@ -1,0 +1,49 @@
+#include "port/gpio_port.h"
+
+#include <utility>
+
+namespace lptprog {
+namespace {
+
+constexpr std::uint16_t REGISTER_COUNT = 3;
+
+}  // namespace
+
+GpioPort::GpioPort(Port& others, GpioCable& cable, int lpt, std::uint16_t base,
+                   std::string program_name)
+    : others_(others), cable_(cable), lpt_(lpt), base_(base), program_name_(std::move(program_name))
+{
+}
+
+std::uint8_t GpioPort::read(std::uint16_t address)
+{
+    return on_cable(address) ? cable_.read(address - base_) : others_.read(address);
+}
+
+void GpioPort::write(std::uint16_t address, std::uint8_t value)
+{
+    if (on_cable(address)) {
+        cable_.write(address - base_, value);
+    } else {
+        others_.write(address, value);
+    }
+}
+
+std::string GpioPort::unreachable_report(std::uint16_t base)
+{
+    if (base != base_) return others_.unreachable_report(base);
+    const std::string& reason = cable_.unreachable_reason();
+    return reason.empty() ? std::string() : lpt_report(program_name_, lpt_, base_, reason);
+}
+
+std::vector<std::string> GpioPort::unsearched_reports()
+{
+    return others_.unsearched_reports();
+}
+
+bool GpioPort::on_cable(std::uint16_t address) const
+{
+    return address >= base_ && address - base_ < REGISTER_COUNT;
+}
+
+}  // namespace lptprog
