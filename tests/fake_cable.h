@@ -11,23 +11,44 @@
 
 namespace lptprog::test {
 
-class CableOnFakePort final : public FakeWiring {
+// The target's serial pins, whatever drives them: a parallel port's data register or GPIO lines.
+class TargetOnPins {
 public:
-    explicit CableOnFakePort(const sim::Chip& chip = sim::Chip{}) : target_(chip, {}) {}
+    explicit TargetOnPins(const sim::Chip& chip = sim::Chip{}) : target_(chip, {}) {}
 
-    void data_written(std::uint8_t data, std::uint64_t now_ns) override
+    // The levels of RESET, SCK and MOSI as they now stand; `now_ns` is the host's clock.
+    void drive(bool reset, bool sck, bool mosi, std::uint64_t now_ns)
     {
-        const std::uint8_t changed = (data_ ^ data) & (RESET | SCK | MOSI);
-        data_ = data;
-        // A write that moves RESET and SCK together is taken as RESET first.
-        if ((changed & RESET) != 0) target_.reset_edge((data & RESET) != 0);
-        if ((changed & SCK) == 0) return;
-        if ((data & SCK) != 0) {
+        // A change that moves RESET and SCK together is taken as RESET first.
+        if (reset != reset_) target_.reset_edge(reset);
+        reset_ = reset;
+        if (sck == sck_) return;
+        sck_ = sck;
+        if (sck) {
             // The target counts time in microseconds.
-            target_.sck_rising((data & MOSI) != 0, now_ns / 1000);
+            target_.sck_rising(mosi, now_ns / 1000);
         } else {
             target_.sck_falling();
         }
+    }
+
+    bool miso() const { return target_.miso(); }
+    const sim::Chip& chip() const { return target_.chip(); }
+
+private:
+    sim::Target target_;
+    // The target powers up with RESET held low and SCK low.
+    bool reset_ = false;
+    bool sck_ = false;
+};
+
+class CableOnFakePort final : public FakeWiring {
+public:
+    explicit CableOnFakePort(const sim::Chip& chip = sim::Chip{}) : pins_(chip) {}
+
+    void data_written(std::uint8_t data, std::uint64_t now_ns) override
+    {
+        pins_.drive((data & RESET) != 0, (data & SCK) != 0, (data & MOSI) != 0, now_ns);
     }
 
     void control_written(std::uint8_t control) override { control_ = control; }
@@ -36,22 +57,21 @@ public:
     {
         // Bits 0-3 and 6 float high; BUSY is tied so that it reads 0.
         std::uint8_t value = 0x4F;
-        if (target_.miso()) value |= 0x10;  // Select, pin 13
+        if (pins_.miso()) value |= 0x10;  // Select, pin 13
         // Auto Feed (pin 14), inverted by the port, loops back to Paper End (pin 12).
         if ((control_ & 0x02) == 0) value |= 0x20;
         return value;
     }
 
-    const sim::Chip& chip() const { return target_.chip(); }
+    const sim::Chip& chip() const { return pins_.chip(); }
 
 private:
     static constexpr std::uint8_t RESET = 0x01;
     static constexpr std::uint8_t SCK = 0x02;
     static constexpr std::uint8_t MOSI = 0x04;
 
-    sim::Target target_;
-    // The PC's data register starts at 0, RESET held low; parport_pc leaves control at 0x0C.
-    std::uint8_t data_ = 0;
+    TargetOnPins pins_;
+    // parport_pc leaves control at 0x0C.
     std::uint8_t control_ = 0x0C;
 };
 

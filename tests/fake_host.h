@@ -1,10 +1,12 @@
 // A machine for the Linux port backend without a parallel port: /proc and /dev are directories
 // of the test, the ppdev driver answers as the kernel's does (deferred registration at the first
 // PPCLAIM, ENXIO for a refused registration, PPRCONTROL from the driver's soft copy of the
-// control register), a fake monotonic clock advances with every call, and every call is logged
-// to a file, so that the child of a death test can report its calls as well.
+// control register), other devices (a GPIO chip) answer through FakeDevice, a fake monotonic
+// clock advances with every call, and every call is logged to a file, so that the child of a
+// death test can report its calls as well.
 #pragma once
 
+#include <linux/gpio.h>
 #include <linux/major.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -38,9 +40,19 @@ inline std::string request_name(unsigned long request)
         const char* name;
     };
     static constexpr RequestName names[] = {
-        {PPCLAIM, "PPCLAIM"},       {PPEXCL, "PPEXCL"},         {PPRELEASE, "PPRELEASE"},
-        {PPRDATA, "PPRDATA"},       {PPWDATA, "PPWDATA"},       {PPRSTATUS, "PPRSTATUS"},
-        {PPRCONTROL, "PPRCONTROL"}, {PPWCONTROL, "PPWCONTROL"},
+        {PPCLAIM, "PPCLAIM"},
+        {PPEXCL, "PPEXCL"},
+        {PPRELEASE, "PPRELEASE"},
+        {PPRDATA, "PPRDATA"},
+        {PPWDATA, "PPWDATA"},
+        {PPRSTATUS, "PPRSTATUS"},
+        {PPRCONTROL, "PPRCONTROL"},
+        {PPWCONTROL, "PPWCONTROL"},
+        {GPIO_GET_CHIPINFO_IOCTL, "GPIO_GET_CHIPINFO_IOCTL"},
+        {GPIO_V2_GET_LINEINFO_IOCTL, "GPIO_V2_GET_LINEINFO_IOCTL"},
+        {GPIO_V2_GET_LINE_IOCTL, "GPIO_V2_GET_LINE_IOCTL"},
+        {GPIO_V2_LINE_GET_VALUES_IOCTL, "GPIO_V2_LINE_GET_VALUES_IOCTL"},
+        {GPIO_V2_LINE_SET_VALUES_IOCTL, "GPIO_V2_LINE_SET_VALUES_IOCTL"},
     };
     for (const RequestName& entry : names) {
         if (entry.request == request) return entry.name;
@@ -87,6 +99,17 @@ public:
     virtual void data_written(std::uint8_t data, std::uint64_t now_ns) = 0;
     virtual void control_written(std::uint8_t control) = 0;
     virtual std::uint8_t status() = 0;
+};
+
+// A character device other than ppdev: it answers the calls on the descriptors opened on it.
+class FakeDevice {
+public:
+    virtual ~FakeDevice() = default;
+    // A new open of the device: the handle that its later calls name.
+    virtual int open() = 0;
+    // `line` is the call's log line, for the device to add what it was given and answered.
+    virtual int ioctl(int handle, unsigned long request, void* argument, std::string& line) = 0;
+    virtual void close(int handle) = 0;
 };
 
 class FakeHost final : public SystemHost {
@@ -140,6 +163,23 @@ public:
         devices[path] = {major, minor};
     }
 
+    // A device of its own at `path` (as logged), a character device with these numbers.
+    void add_device(const std::string& path, FakeDevice& device, unsigned major, unsigned minor)
+    {
+        add_device_file(path, major, minor);
+        device_at_[path] = &device;
+    }
+
+    // A descriptor for a file that a device made itself (a GPIO line request), with its handle.
+    int add_file_of(FakeDevice& device, int handle)
+    {
+        OpenFile file;
+        file.device = &device;
+        file.handle = handle;
+        files_[next_fd_] = file;
+        return next_fd_++;
+    }
+
     int open(const std::string& path) override
     {
         log("open " + shown(path));
@@ -147,6 +187,9 @@ public:
             return -error->second;
         }
         if (!std::filesystem::exists(path)) return -ENOENT;
+        if (const auto device = device_at_.find(shown(path)); device != device_at_.end()) {
+            return add_file_of(*device->second, device->second->open());
+        }
         const auto device = devices.find(shown(path));
         // ppdev defers everything to the first claim; its open only checks the minor number.
         OpenFile file;
@@ -161,7 +204,15 @@ public:
     {
         now_ns += ioctl_ns;
         std::string line = "ioctl " + std::to_string(fd) + " " + request_name(request);
-        const int result = ppdev_call(fd, request, static_cast<unsigned char*>(argument), line);
+        int result = 0;
+        const auto file = files_.find(fd);
+        if (const auto error = ioctl_error.find(request); error != ioctl_error.end()) {
+            result = -error->second;
+        } else if (file != files_.end() && file->second.device != nullptr) {
+            result = file->second.device->ioctl(file->second.handle, request, argument, line);
+        } else {
+            result = ppdev_call(fd, request, static_cast<unsigned char*>(argument), line);
+        }
         log(result == 0 ? line : line + " failed");
         return result;
     }
@@ -171,6 +222,7 @@ public:
         log("close " + std::to_string(fd));
         const auto file = files_.find(fd);
         if (file == files_.end()) return;
+        if (file->second.device != nullptr) file->second.device->close(file->second.handle);
         if (file->second.registered) {
             Parport& port = parports.at(file->second.parport);
             --port.registered;
@@ -266,13 +318,12 @@ private:
         bool exclusive = false;
         bool registered = false;
         bool claimed = false;
+        FakeDevice* device = nullptr;  // a device of its own, which answers for the file
+        int handle = 0;
     };
 
     int ppdev_call(int fd, unsigned long request, unsigned char* byte, std::string& line)
     {
-        if (const auto error = ioctl_error.find(request); error != ioctl_error.end()) {
-            return -error->second;
-        }
         const auto found = files_.find(fd);
         if (found == files_.end()) return -EBADF;
         OpenFile& file = found->second;
@@ -375,6 +426,7 @@ private:
     std::string root_;
     CallLog* log_;
     std::map<int, OpenFile> files_;
+    std::map<std::string, FakeDevice*> device_at_;
     int next_fd_ = 3;
 };
 
