@@ -44,10 +44,7 @@ std::string access_hint(int error)
 }  // namespace
 
 GpioCable::GpioCable(Host& host, GpioCableConfig config, HostPaths paths)
-    : host_(host),
-      config_(std::move(config)),
-      device_(paths.dev + "/" + config_.chip),
-      pacer_(host)
+    : host_(host), config_(std::move(config)), device_(paths.dev + "/" + config_.chip), pacer_(host)
 {
 }
 

@@ -14,8 +14,7 @@ namespace lptprog {
 class GpioPort final : public Port {
 public:
     // The cable stands in for LPT `lpt` at `base`; reports begin with `program_name`.
-    GpioPort(Port& others, GpioCable& cable, int lpt, std::uint16_t base,
-             std::string program_name);
+    GpioPort(Port& others, GpioCable& cable, int lpt, std::uint16_t base, std::string program_name);
 
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;

@@ -73,7 +73,8 @@ std::string check(const std::string& value, GpioCableConfig& config)
         if (line == nullptr && key != "chip" && key != "lpt") return "unknown key " + quoted(key);
         if (!given.insert(key).second) return key + " is given twice";
         if (key == "chip") {
-            if (!chip_name(text)) return "chip: " + quoted(text) + " is not a name such as gpiochip0";
+            if (!chip_name(text))
+                return "chip: " + quoted(text) + " is not a name such as gpiochip0";
             config.chip = text;
             continue;
         }

@@ -1,11 +1,16 @@
 // The whole program for real hardware, started as its main starts it, on a fake host whose ppdev
 // driver has the cable and a target behind it: the waits hold up however fast the port is
 // reached, a loaded printer driver does not stop it, a card beside an onboard port is reached
-// through its variable, and the operator is told about the ports that were not searched.
+// through its variable, and the operator is told about the ports that were not searched. The
+// same on a board's GPIO chip with the target on its lines: whole programs byte-exact, the
+// line the exit handler leaves RESET at, and every reason the lines could not be had.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -14,6 +19,7 @@
 #include "port/privileges.h"
 #include "tests/case_name.h"
 #include "tests/fake_cable.h"
+#include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
 #include "tests/hardware_start.h"
 #include "tests/run_program.h"
@@ -23,6 +29,7 @@ namespace lptprog {
 namespace {
 
 using test::CableOnFakePort;
+using test::FakeGpioChip;
 using test::FakeHost;
 
 constexpr uid_t USER = 1000;
@@ -47,6 +54,7 @@ public:
         for (const auto& [number, port] : host_.parports) {
             host_.open_error["/dev/parport" + std::to_string(number)] = EACCES;
         }
+        host_.open_error["/dev/gpiochip0"] = EACCES;
         return 0;
     }
     int set_gids(gid_t, gid_t, gid_t) override { return 0; }
@@ -78,6 +86,15 @@ struct ProgramCase {
     std::string out;
     std::string err;
     int status = 0;
+    // The board's GPIO chip (gpiochip0) with the target on its lines, and what stands in the way.
+    bool gpio_chip = false;
+    std::map<std::uint32_t, std::string> held_lines;
+    int chip_open_error = 0;
+    int signal_at = 0;
+    std::uint64_t signal_at_ns = 0;
+    // Expected: the file out.rom, and the level RESET is left at before the lines go back.
+    std::optional<std::string> saved;
+    std::optional<bool> reset_high_at_end;
 
     ProgramCase& ports(std::vector<KernelPort> value) { return kernel_ports = value, *this; }
     ProgramCase& cable_on(int parport) { return cable_parport = parport, *this; }
@@ -91,7 +108,22 @@ struct ProgramCase {
     {
         return variables[variable] = path, *this;
     }
+    ProgramCase& on_gpio_chip(const std::string& variable)
+    {
+        return gpio_chip = true, variables["LPTPROG_GPIO"] = variable, *this;
+    }
+    ProgramCase& line_held(std::uint32_t line, const std::string& consumer)
+    {
+        return held_lines[line] = consumer, *this;
+    }
+    ProgramCase& chip_refuses_open(int error) { return chip_open_error = error, *this; }
+    ProgramCase& signal_after_ns(int signal, std::uint64_t ns)
+    {
+        return signal_at = signal, signal_at_ns = ns, *this;
+    }
     ProgramCase& run(std::vector<std::string> arguments) { return args = arguments, *this; }
+    ProgramCase& saves(std::string contents) { return saved = std::move(contents), *this; }
+    ProgramCase& leaves_reset(bool high) { return reset_high_at_end = high, *this; }
     ProgramCase& ends(std::string stdout_text, std::string stderr_text, int exit_status)
     {
         return out = std::move(stdout_text), err = std::move(stderr_text), status = exit_status,
@@ -104,9 +136,15 @@ void PrintTo(const ProgramCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::string with_dev(std::string text, const std::string& dev)
+// "{dev}" in a text stands for the host's /dev, "{dir}" for the test's directory.
+std::string with_paths(std::string text, const std::string& dev, const std::string& dir)
 {
-    for (std::size_t at; (at = text.find("{dev}")) != std::string::npos;) text.replace(at, 5, dev);
+    for (const auto& [mark, path] :
+         {std::pair<std::string, std::string>{"{dev}", dev}, {"{dir}", dir}}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+            text.replace(at, mark.size(), path);
+        }
+    }
     return text;
 }
 
@@ -114,9 +152,18 @@ class HardwareProgram : public ::testing::TestWithParam<ProgramCase> {
 protected:
     void SetUp() override { reset_program_state(); }
 
+    std::string with_dev(const std::string& text) const
+    {
+        return with_paths(text, host.paths.dev, dir.path());
+    }
+
     test::TempDir dir;
-    FakeHost host{dir.path(), nullptr};
+    test::CallLog log{dir.file("calls")};
+    // Logged only where a case looks at the calls: a file write each is slow.
+    FakeHost host{dir.path(), GetParam().reset_high_at_end ? &log : nullptr};
     CableOnFakePort cable;
+    test::TargetOnPins gpio_target;
+    std::optional<FakeGpioChip> gpio_chip;
 };
 
 TEST_P(HardwareProgram, runs_as_main_starts_it)
@@ -127,17 +174,26 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
         parport.printer_driver = run.printer_driver;
         if (run.printing) parport.print_job_ns = 50'000'000;
     }
-    host.parports.at(run.cable_parport).wiring = &cable;
+    if (!run.gpio_chip) host.parports.at(run.cable_parport).wiring = &cable;
+    if (run.gpio_chip) {
+        gpio_chip.emplace(host, 0, &gpio_target);
+        for (const auto& [line, consumer] : run.held_lines) gpio_chip->hold(line, consumer);
+        if (run.chip_open_error != 0) host.open_error["/dev/gpiochip0"] = run.chip_open_error;
+    }
     host.signal_in_claim = run.signal_in_claim;
+    host.signal_at = run.signal_at;
+    host.signal_at_ns = run.signal_at_ns;
     // 0.1 us an ioctl: far faster than the ISA bus that the delay counts were made for.
     host.ioctl_ns = 100;
     for (const auto& [name, value] : run.variables) {
-        host.variables[name] = with_dev(value, host.paths.dev);
+        host.variables[name] = with_dev(value);
     }
     test::write_file(dir.file("p.rom"),
                      "000000:7fff\r\n000001:1234\r\n000002:ff7f\r\n000003:abcd\r\n");
     std::vector<std::string> args = {"lptprog"};
-    for (const std::string& arg : run.args) args.push_back(arg == "p.rom" ? dir.file(arg) : arg);
+    for (const std::string& arg : run.args) {
+        args.push_back(arg == "p.rom" || arg == "out.rom" ? dir.file(arg) : arg);
+    }
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
 
@@ -147,8 +203,30 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
             test::start_on_fake_host(host, user, args, out_path, err_path);
         },
         ::testing::ExitedWithCode(run.status), "");
-    EXPECT_EQ(test::read_file(out_path), run.out);
-    EXPECT_EQ(test::read_file(err_path), with_dev(run.err, host.paths.dev));
+    EXPECT_EQ(test::read_file(out_path), with_dev(run.out));
+    EXPECT_EQ(test::read_file(err_path), with_dev(run.err));
+    if (run.saved) {
+        EXPECT_EQ(test::read_file(dir.file("out.rom")), *run.saved);
+    }
+    if (run.reset_high_at_end) {
+        const std::vector<std::string> calls = log.lines();
+        // The request takes RESET low; each later change of it is a SET_VALUES with bit 0 in
+        // its mask, and the child logged them all before it ended.
+        bool reset_high = false;
+        const std::string set = "GPIO_V2_LINE_SET_VALUES_IOCTL ";
+        for (const std::string& call : calls) {
+            const std::size_t at = call.find(set);
+            if (at == std::string::npos) continue;
+            const unsigned long bits = std::stoul(call.substr(at + set.size()), nullptr, 16);
+            const unsigned long mask = std::stoul(call.substr(call.rfind(' ') + 1), nullptr, 16);
+            if ((mask & 1) != 0) reset_high = (bits & 1) != 0;
+        }
+        EXPECT_EQ(reset_high, *run.reset_high_at_end);
+        // Then the request goes back to the kernel, and the chip is closed.
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+                  (std::vector<std::string>{"close 4", "close 3"}));
+    }
 }
 
 // The 0xff and 0x7f bytes are not polled: only the wait after them covers the write cycle.
@@ -207,6 +285,99 @@ INSTANTIATE_TEST_SUITE_P(
                                     "lptprog: {dev}/parport0 (0x378) was not searched: set "
                                     "LPTPROG_LPT0={dev}/parport0 to use it as LPT0\n",
                                 1)),
+    test::CaseName());
+
+const std::string PI_SPI_PINS = "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9";
+const std::string FOUND_GPIO = "Found LPT1 (I/O base 0x378)\n";
+const std::string BURNED = "writing Flash memory (0-3)\n.\n";
+const std::string ROM_FILE = "000000:7fff\r\n000001:1234\r\n000002:ff7f\r\n000003:abcd\r\n";
+// A board has no parallel port: the LPTs beside the cable say so when no cable is found.
+const std::string NO_DRIVER =
+    " no parallel port at this address (no parallel-port driver is loaded: "
+    "modprobe -a parport_pc ppdev)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    gpio, HardwareProgram,
+    ::testing::Values(
+        ProgramCase("device_codes")
+            .on_gpio_chip(PI_SPI_PINS)
+            .run({"-dd"})
+            .ends(FOUND_GPIO + "Device codes: 1e 93 01\n", "", 0)
+            .leaves_reset(false),
+        ProgramCase("erase_burn_and_save_byte_exact")
+            .on_gpio_chip(PI_SPI_PINS)
+            .run({"-ce", "-lp", "p.rom", "-sp", "out.rom"})
+            .ends(FOUND_GPIO + "Sending the chip ERASE command\n" + BURNED +
+                      "Program memory file {dir}/out.rom written (0-3)\n",
+                  "", 0)
+            .saves(ROM_FILE),
+        ProgramCase("erase_and_burn_then_list")
+            .on_gpio_chip(PI_SPI_PINS)
+            .run({"-ce", "-lp", "p.rom", "-dp", "0", "3"})
+            .ends(FOUND_GPIO + "Sending the chip ERASE command\n" + BURN_AND_LIST, "", 0),
+        ProgramCase("run_after_en_releases_reset_last")
+            .on_gpio_chip(PI_SPI_PINS)
+            .run({"-dd", "-en"})
+            .ends(FOUND_GPIO + "Device codes: 1e 93 01\n", "", 0)
+            .leaves_reset(true),
+        ProgramCase("cable_as_lpt2_beside_the_search")
+            .on_gpio_chip(PI_SPI_PINS + ",lpt=2")
+            .run({"-dd"})
+            .ends("Found LPT2 (I/O base 0x278)\nDevice codes: 1e 93 01\n", "", 0),
+        ProgramCase("set_user_id_start_opens_the_chip_before_the_drop")
+            .on_gpio_chip(PI_SPI_PINS)
+            .started_set_user_id_root()
+            .run(LOAD_AND_LIST)
+            .ends(FOUND_GPIO + BURN_AND_LIST, "", 0),
+        ProgramCase("stop_signal_during_a_burn_still_holds_reset")
+            .on_gpio_chip(PI_SPI_PINS)
+            .signal_after_ns(SIGTERM, 360'000'000)
+            .run({"-ce", "-lp", "p.rom"})
+            .ends(FOUND_GPIO + "Sending the chip ERASE command\nwriting Flash memory (0-3)\n.", "",
+                  128 + SIGTERM)
+            .leaves_reset(false),
+        ProgramCase("malformed_variable_ends_the_program_before_any_option")
+            .on_gpio_chip("chip=gpiochip0,reset=25,sck=11,mosi=10")
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_GPIO: bad value \"chip=gpiochip0,reset=25,sck=11,mosi=10\" "
+                  "(no miso line)\n",
+                  1),
+        ProgramCase("missing_chip_is_the_reason_for_no_cable")
+            .on_gpio_chip("chip=gpiochip3,reset=25,sck=11,mosi=10,miso=9")
+            .run({"-dd"})
+            .ends("",
+                  NO_CABLE + "lptprog: LPT0 (0x3bc):" + NO_DRIVER +
+                      "lptprog: LPT1 (0x378): {dev}/gpiochip3: No such file or directory (the "
+                      "board has no such GPIO chip: see ls /dev/gpiochip*)\n" +
+                      "lptprog: LPT2 (0x278):" + NO_DRIVER,
+                  1),
+        ProgramCase("permission_is_the_reason_for_no_cable")
+            .on_gpio_chip(PI_SPI_PINS)
+            .chip_refuses_open(EACCES)
+            .run({"-lpt1"})
+            .ends("",
+                  "Can't find the AVR program cable on LPT1!\n"
+                  "lptprog: LPT1 (0x378): {dev}/gpiochip0: Permission denied (join the gpio "
+                  "group, or give access with a udev rule)\n",
+                  1),
+        ProgramCase("line_in_use_is_the_reason_for_no_cable")
+            .on_gpio_chip(PI_SPI_PINS)
+            .line_held(11, "spi0 SCLK")
+            .run({"-lpt1"})
+            .ends("",
+                  "Can't find the AVR program cable on LPT1!\n"
+                  "lptprog: LPT1 (0x378): {dev}/gpiochip0: line 11 (sck) is in use by \"spi0 "
+                  "SCLK\"\n",
+                  1),
+        ProgramCase("line_beyond_the_chip_is_the_reason_for_no_cable")
+            .on_gpio_chip("chip=gpiochip0,reset=60,sck=11,mosi=10,miso=9")
+            .run({"-lpt1"})
+            .ends("",
+                  "Can't find the AVR program cable on LPT1!\n"
+                  "lptprog: LPT1 (0x378): {dev}/gpiochip0: line 60 (reset) is not on this chip, "
+                  "which has lines 0 to 53\n",
+                  1)),
     test::CaseName());
 
 }  // namespace
