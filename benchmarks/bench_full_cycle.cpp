@@ -4,7 +4,8 @@
 // can beat), and the host's wall time per simulated port access over the whole cycle.
 // The same burn through the Linux backend, on a fake ppdev whose ioctls cost 0.1 us of a fake
 // monotonic clock and whose target keeps time by that clock: what the pacing of the accesses
-// makes of a host far faster than the ISA bus, against the same floor.
+// makes of a host far faster than the ISA bus, against the same floor. And once more through the
+// GPIO cable on a fake GPIO chip, with the fake clock's time per register access.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,10 +24,13 @@
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "link/programming_mode.h"
+#include "port/gpio_cable.h"
+#include "port/gpio_port.h"
 #include "port/linux_port.h"
 #include "port/port.h"
 #include "sim/bench.h"
 #include "tests/fake_cable.h"
+#include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
 #include "tests/run_program.h"
 #include "ui/program_state.h"
@@ -123,16 +127,10 @@ void full_program_memory_cycle(benchmark::State& state)
 }
 BENCHMARK(full_program_memory_cycle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void full_burn_through_the_linux_backend(benchmark::State& state)
+// The burn through the installed backend, timed by the fake host's clock, against the floor.
+void burn_on_the_fake_clock(benchmark::State& state, const test::FakeHost& host,
+                            const sim::Chip& chip)
 {
-    const test::TempDir dir;
-    test::FakeHost host(dir.path(), nullptr);
-    host.ioctl_ns = 100;
-    test::CableOnFakePort cable;
-    host.add_port(0, lpt_table[1]).wiring = &cable;
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
-    install_port(port);
-
     double burn_seconds = 0;
     for (auto _ : state) {
         reset_program_state();
@@ -145,7 +143,7 @@ void full_burn_through_the_linux_backend(benchmark::State& state)
         if (!burn_memory(FILE_PROGRAM)) state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
         for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-            if (cable.chip().flash[a] != mem_image[a]) state.SkipWithError("the chip differs");
+            if (chip.flash[a] != mem_image[a]) state.SkipWithError("the chip differs");
         }
     }
 
@@ -154,9 +152,76 @@ void full_burn_through_the_linux_backend(benchmark::State& state)
     state.counters["chip_floor_s"] = floor_seconds;
     state.counters["burn_over_floor"] = burn_seconds / state.iterations() / floor_seconds;
 }
+
+void full_burn_through_the_linux_backend(benchmark::State& state)
+{
+    const test::TempDir dir;
+    test::FakeHost host(dir.path(), nullptr);
+    host.ioctl_ns = 100;
+    test::CableOnFakePort cable;
+    host.add_port(0, lpt_table[1]).wiring = &cable;
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    install_port(port);
+    burn_on_the_fake_clock(state, host, cable.chip());
+}
 BENCHMARK(full_burn_through_the_linux_backend)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The Raspberry Pi's SPI pins on gpiochip0, as LPT1.
+GpioCableConfig pi_spi_pins()
+{
+    GpioCableConfig config;
+    config.chip = "gpiochip0";
+    config.reset = test::FakeGpioChip::RESET_LINE;
+    config.sck = test::FakeGpioChip::SCK_LINE;
+    config.mosi = test::FakeGpioChip::MOSI_LINE;
+    config.miso = test::FakeGpioChip::MISO_LINE;
+    return config;
+}
+
+void full_burn_through_the_gpio_cable(benchmark::State& state)
+{
+    const test::TempDir dir;
+    test::FakeHost host(dir.path(), nullptr);
+    host.ioctl_ns = 100;
+    test::TargetOnPins target;
+    test::FakeGpioChip chip(host, 0, &target);
+    LinuxPort others(host, lpt_table, "lptprog", host.paths);
+    GpioCable cable(host, pi_spi_pins(), host.paths);
+    GpioPort port(others, cable, 1, lpt_table[1], "lptprog");
+    install_port(port);
+    burn_on_the_fake_clock(state, host, target.chip());
+}
+BENCHMARK(full_burn_through_the_gpio_cable)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// One SCK pulse and a MISO read, as the instruction exchange makes them: the fake clock's time
+// per access (each at least one microsecond) and the host's own time per access.
+void gpio_cable_access_on_the_fake_host(benchmark::State& state)
+{
+    const test::TempDir dir;
+    test::FakeHost host(dir.path(), nullptr);
+    host.ioctl_ns = static_cast<std::uint64_t>(state.range(0));
+    test::FakeGpioChip chip(host, 0, nullptr);
+    GpioCable cable(host, pi_spi_pins(), host.paths);
+    cable.read(2);
+    const std::uint64_t start = host.now_ns;
+    std::int64_t accesses = 0;
+    for (auto _ : state) {
+        cable.write(0, 0x02);
+        cable.write(0, 0x00);
+        benchmark::DoNotOptimize(cable.read(1));
+        accesses += 3;
+    }
+    state.counters["clock_ns_per_access"] =
+        static_cast<double>(host.now_ns - start) / static_cast<double>(accesses);
+    state.counters["host_ns_per_access"] = benchmark::Counter(
+        static_cast<double>(accesses), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(gpio_cable_access_on_the_fake_host)->Arg(100)->Arg(3000)->UseRealTime();
 
 }  // namespace
