@@ -7,7 +7,9 @@ add_executable(bench_tests
     sim_target_test.cpp
     sim_vcd_test.cpp
 )
-target_link_libraries(bench_tests PRIVATE lptprog_sim lptprog_port GTest::gtest_main)
+target_link_libraries(bench_tests PRIVATE lptprog_sim lptprog_port lptprog_test_support
+                      GTest::gtest_main)
+target_precompile_headers(bench_tests REUSE_FROM lptprog_test_support)
 gtest_discover_tests(bench_tests DISCOVERY_TIMEOUT 60)
 
 # The waveform of a whole run, read by an independent waveform tool.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/run_program.h"
 

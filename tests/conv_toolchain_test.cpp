@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/built_programs.h"
 #include "tests/run_program.h"
 
 namespace lptprog {

@@ -6,6 +6,7 @@
 
 #include "sim/chip.h"
 #include "sim/chip_file.h"
+#include "tests/built_programs.h"
 #include "tests/file_faults.h"
 #include "tests/run_program.h"
 #include "tests/waveform.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/privileges.h"
+#include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
 #include "tests/hardware_start.h"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "tests/built_programs.h"
 #include "tests/run_program.h"
 
 namespace lptprog {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/e2e_case.h"
 #include "tests/file_faults.h"
