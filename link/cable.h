@@ -5,26 +5,24 @@
 
 #include <cstdint>
 
+#include "port/cable_wiring.h"
+
 namespace lptprog {
 
 // Register offsets from a port's base address; the data register is the base itself.
-constexpr std::uint16_t status_offset = 1;
-constexpr std::uint16_t ctrl_offset = 2;
+constexpr std::uint16_t status_offset = STATUS_REGISTER;
+constexpr std::uint16_t ctrl_offset = CONTROL_REGISTER;
 
 // Base addresses of LPT0, LPT1 and LPT2.
 constexpr std::uint16_t lpt_table[3] = {0x3BC, 0x378, 0x278};
 
-// Data register (D0-D2, pins 2-4).
-// RESET is active low: 0 holds the chip in reset, the state in which it takes instructions.
-constexpr std::uint8_t RESET = 0x01;
-constexpr std::uint8_t SCK = 0x02;
-constexpr std::uint8_t MOSI = 0x04;
-// Status register: MISO comes back on Select (pin 13).
-constexpr std::uint8_t MISO = 0x10;
-// Control bit 1 drives Auto Feed (pin 14), which the port inverts; the cable loops it back to
-// Paper End (pin 12), status bit 5.
-constexpr std::uint8_t SENSE_DRIVE = 0x02;
-constexpr std::uint8_t SENSE_RETURN = 0x20;
+// The cable's lines (port/cable_wiring.h), by the names the program uses.
+constexpr std::uint8_t RESET = CABLE_RESET;
+constexpr std::uint8_t SCK = CABLE_SCK;
+constexpr std::uint8_t MOSI = CABLE_MOSI;
+constexpr std::uint8_t MISO = CABLE_MISO;
+constexpr std::uint8_t SENSE_DRIVE = CABLE_SENSE_DRIVE;
+constexpr std::uint8_t SENSE_RETURN = CABLE_SENSE_RETURN;
 
 // Base address of the port with the cable; 0 until find_cable has located it.
 extern std::uint16_t port_base;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "port/cable_wiring.h"
+
 namespace lptprog {
 namespace {
 
@@ -15,18 +17,8 @@ constexpr char CONSUMER[] = "lptprog";
 // The request lists the lines in the order of their data bits, so a data byte's bits 0 to 2 are
 // the outputs' bits in the request as they stand; MISO is the fourth line.
 constexpr unsigned LINE_COUNT = 4;
-constexpr std::uint64_t OUTPUTS = 0x07;
+constexpr std::uint64_t OUTPUTS = CABLE_OUTPUTS;
 constexpr std::uint64_t MISO_LINE = 1u << 3;
-
-constexpr std::uint16_t DATA_OFFSET = 0;
-constexpr std::uint16_t STATUS_OFFSET = 1;
-constexpr std::uint16_t CONTROL_OFFSET = 2;
-
-// As on the parallel-port cable: bits 0-3 and 6 float high, BUSY (bit 7) reads 0.
-constexpr std::uint8_t STATUS_IDLE = 0x4F;
-constexpr std::uint8_t STATUS_MISO = 0x10;
-constexpr std::uint8_t STATUS_SENSE = 0x20;
-constexpr std::uint8_t CONTROL_SENSE = 0x02;
 
 std::string access_hint(int error)
 {
@@ -95,9 +87,9 @@ std::uint8_t GpioCable::read(std::uint16_t offset)
     if (!reachable()) return 0xFF;
     pacer_.start();
     std::uint8_t value = 0xFF;
-    if (offset == DATA_OFFSET) value = data_;
-    if (offset == STATUS_OFFSET) value = status();
-    if (offset == CONTROL_OFFSET) value = control_;
+    if (offset == DATA_REGISTER) value = data_;
+    if (offset == STATUS_REGISTER) value = status();
+    if (offset == CONTROL_REGISTER) value = control_;
     pacer_.finish();
     return value;
 }
@@ -106,9 +98,9 @@ void GpioCable::write(std::uint16_t offset, std::uint8_t value)
 {
     if (!reachable()) return;
     pacer_.start();
-    if (offset == DATA_OFFSET) set_outputs(value);
+    if (offset == DATA_REGISTER) set_outputs(value);
     // The cable's loop-back is emulated from this copy; no line goes out.
-    if (offset == CONTROL_OFFSET) control_ = value;
+    if (offset == CONTROL_REGISTER) control_ = value;
     pacer_.finish();
 }
 
@@ -159,11 +151,7 @@ std::uint8_t GpioCable::status()
         give_up(device_ + ": " + std::strerror(-result));
         return 0xFF;
     }
-    std::uint8_t value = STATUS_IDLE;
-    if ((values.bits & MISO_LINE) != 0) value |= STATUS_MISO;
-    // The cable's wire from Auto Feed, which the port inverts, to Paper End.
-    if ((control_ & CONTROL_SENSE) == 0) value |= STATUS_SENSE;
-    return value;
+    return cable_status((values.bits & MISO_LINE) != 0, control_);
 }
 
 void GpioCable::set_outputs(std::uint8_t data)

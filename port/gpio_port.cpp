@@ -2,12 +2,9 @@
 
 #include <utility>
 
+#include "port/cable_wiring.h"
+
 namespace lptprog {
-namespace {
-
-constexpr std::uint16_t REGISTER_COUNT = 3;
-
-}  // namespace
 
 GpioPort::GpioPort(Port& others, GpioCable& cable, int lpt, std::uint16_t base,
                    std::string program_name)
@@ -43,7 +40,7 @@ std::vector<std::string> GpioPort::unsearched_reports()
 
 bool GpioPort::on_cable(std::uint16_t address) const
 {
-    return address >= base_ && address - base_ < REGISTER_COUNT;
+    return address >= base_ && address - base_ < PORT_REGISTERS;
 }
 
 }  // namespace lptprog

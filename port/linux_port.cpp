@@ -11,18 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "port/cable_wiring.h"
 #include "process/stop_signals.h"
 
 namespace lptprog {
 namespace {
 
 // ppdev passes the registers' raw bits, the port's own inversions included, as direct I/O does.
-constexpr unsigned long READ_REQUEST[3] = {PPRDATA, PPRSTATUS, PPRCONTROL};
+constexpr unsigned long READ_REQUEST[PORT_REGISTERS] = {PPRDATA, PPRSTATUS, PPRCONTROL};
 // The status register is read only: ppdev has no request to write it.
-constexpr unsigned long WRITE_REQUEST[3] = {PPWDATA, 0, PPWCONTROL};
+constexpr unsigned long WRITE_REQUEST[PORT_REGISTERS] = {PPWDATA, 0, PPWCONTROL};
 
-constexpr std::uint16_t REGISTER_COUNT = 3;
-constexpr std::uint16_t CONTROL_OFFSET = 2;
 // ppdev reaches only the four control lines (Strobe, Auto Feed, Init, Select); the kernel drops
 // the other bits of a write and reads them back as 0.
 constexpr std::uint8_t CONTROL_LINES = 0x0F;
@@ -136,7 +135,7 @@ void LinuxPort::open_all()
 LinuxPort::Lpt* LinuxPort::port_at(std::uint16_t address)
 {
     for (Lpt& lpt : lpts_) {
-        if (address >= lpt.base && address - lpt.base < REGISTER_COUNT) return &lpt;
+        if (address >= lpt.base && address - lpt.base < PORT_REGISTERS) return &lpt;
     }
     return nullptr;
 }
@@ -168,7 +167,7 @@ void LinuxPort::open_port(Lpt& lpt)
     }
     // Only where the kernel has no port of its own: direct I/O behind a driver's back would
     // fight it for the registers.
-    if (host_.ioperm(lpt.base, REGISTER_COUNT, true) == 0) {
+    if (host_.ioperm(lpt.base, PORT_REGISTERS, true) == 0) {
         lpt.route = Route::DIRECT;
         return;
     }
@@ -229,7 +228,7 @@ int LinuxPort::claim_or_wait(int fd)
 std::uint8_t LinuxPort::read_register(Lpt& lpt, std::uint16_t offset)
 {
     if (lpt.route == Route::DIRECT) return host_.inb(lpt.base + offset);
-    if (offset == CONTROL_OFFSET) return lpt.control;
+    if (offset == CONTROL_REGISTER) return lpt.control;
     unsigned char value = 0xFF;
     const int result = host_.ioctl(lpt.fd, READ_REQUEST[offset], &value);
     if (result != 0) {
@@ -253,7 +252,7 @@ void LinuxPort::write_register(Lpt& lpt, std::uint16_t offset, std::uint8_t valu
         give_up(lpt, device_error(lpt, result));
         return;
     }
-    if (offset == CONTROL_OFFSET) lpt.control = value & CONTROL_LINES;
+    if (offset == CONTROL_REGISTER) lpt.control = value & CONTROL_LINES;
 }
 
 void LinuxPort::close_device(Lpt& lpt)

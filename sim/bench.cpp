@@ -2,31 +2,19 @@
 
 #include <utility>
 
+#include "port/cable_wiring.h"
 #include "sim/chip_file.h"
 
 namespace lptprog::sim {
 namespace {
 
-constexpr std::uint16_t DATA_OFFSET = 0;
-constexpr std::uint16_t STATUS_OFFSET = 1;
-constexpr std::uint16_t PORT_SIZE = 3;
 constexpr std::uint8_t CONTROL_AT_POWER_UP = 0x0C;
 // Nothing answers outside the three ports.
 constexpr std::uint8_t EMPTY_BUS = 0xFF;
 
 // Inputs float high; BUSY (bit 7) reads inverted.
 constexpr std::uint8_t STATUS_NO_CABLE = 0x7F;
-// The cable leaves bits 0-3 and 6 floating high and ties BUSY so that it reads 0.
-constexpr std::uint8_t STATUS_CABLE_IDLE = 0x4F;
-constexpr std::uint8_t STATUS_MISO = 0x10;        // Select, pin 13
-constexpr std::uint8_t STATUS_LOOP_BACK = 0x20;   // Paper End, pin 12
-constexpr std::uint8_t CONTROL_LOOP_BACK = 0x02;  // Auto Feed, pin 14, inverted by the port
-
-constexpr std::uint8_t DATA_RESET = 0x01;
-constexpr std::uint8_t DATA_SCK = 0x02;
-constexpr std::uint8_t DATA_MOSI = 0x04;
-constexpr std::uint8_t DATA_LINES = DATA_RESET | DATA_SCK | DATA_MOSI;
-static_assert(DATA_RESET == LINE_RESET && DATA_SCK == LINE_SCK && DATA_MOSI == LINE_MOSI);
+static_assert(CABLE_RESET == LINE_RESET && CABLE_SCK == LINE_SCK && CABLE_MOSI == LINE_MOSI);
 
 }  // namespace
 
@@ -70,7 +58,7 @@ std::unique_ptr<Bench> Bench::open(const BenchConfig& config, std::string& error
 int Bench::port_of(std::uint16_t address) const
 {
     for (int port = 0; port < static_cast<int>(LPT_BASES.size()); ++port) {
-        if (static_cast<std::uint16_t>(address - LPT_BASES[port]) < PORT_SIZE) return port;
+        if (static_cast<std::uint16_t>(address - LPT_BASES[port]) < PORT_REGISTERS) return port;
     }
     return NO_PORT;
 }
@@ -81,9 +69,9 @@ std::uint8_t Bench::read(std::uint16_t address)
     const int port = port_of(address);
     if (port == NO_PORT) return EMPTY_BUS;
     switch (address - LPT_BASES[port]) {
-        case DATA_OFFSET:
+        case DATA_REGISTER:
             return data_[port];
-        case STATUS_OFFSET:
+        case STATUS_REGISTER:
             return status(port);
         default:
             return control_[port];
@@ -96,10 +84,10 @@ void Bench::write(std::uint16_t address, std::uint8_t value)
     const int port = port_of(address);
     if (port == NO_PORT) return;
     switch (address - LPT_BASES[port]) {
-        case DATA_OFFSET:
+        case DATA_REGISTER:
             write_data(port, value);
             return;
-        case STATUS_OFFSET:
+        case STATUS_REGISTER:
             return;  // the status register is input only
         default:
             control_[port] = value;
@@ -110,25 +98,21 @@ void Bench::write(std::uint16_t address, std::uint8_t value)
 std::uint8_t Bench::status(int port) const
 {
     if (!cable_[port]) return STATUS_NO_CABLE;
-    std::uint8_t value = STATUS_CABLE_IDLE;
     // MISO floats high when no target drives it.
-    if (port != miso_port_ || target_.miso()) value |= STATUS_MISO;
-    // The loop-back wire returns control bit 1 as the port drives it on pin 14: inverted.
-    if ((control_[port] & CONTROL_LOOP_BACK) == 0) value |= STATUS_LOOP_BACK;
-    return value;
+    return cable_status(port != miso_port_ || target_.miso(), control_[port]);
 }
 
 void Bench::write_data(int port, std::uint8_t value)
 {
-    const std::uint8_t changed = (data_[port] ^ value) & DATA_LINES;
+    const std::uint8_t changed = (data_[port] ^ value) & CABLE_OUTPUTS;
     data_[port] = value;
     if (port != target_port_ || changed == 0) return;
     if (port == miso_port_) {
         // A write that moves RESET and SCK together is taken as RESET first.
-        if ((changed & DATA_RESET) != 0) target_.reset_edge((value & DATA_RESET) != 0);
-        if ((changed & DATA_SCK) != 0) {
-            if ((value & DATA_SCK) != 0) {
-                target_.sck_rising((value & DATA_MOSI) != 0, now_);
+        if ((changed & CABLE_RESET) != 0) target_.reset_edge((value & CABLE_RESET) != 0);
+        if ((changed & CABLE_SCK) != 0) {
+            if ((value & CABLE_SCK) != 0) {
+                target_.sck_rising((value & CABLE_MOSI) != 0, now_);
             } else {
                 target_.sck_falling();
             }
@@ -140,7 +124,8 @@ void Bench::write_data(int port, std::uint8_t value)
 std::uint8_t Bench::cable_lines() const
 {
     const bool miso = target_port_ != miso_port_ || target_.miso();
-    return static_cast<std::uint8_t>((data_[target_port_] & DATA_LINES) | (miso ? LINE_MISO : 0));
+    return static_cast<std::uint8_t>((data_[target_port_] & CABLE_OUTPUTS) |
+                                     (miso ? LINE_MISO : 0));
 }
 
 bool Bench::finish(std::string& error)
