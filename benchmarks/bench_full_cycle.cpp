@@ -21,9 +21,9 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
-#include "link/cable.h"
-#include "link/exchange.h"
+#include "link/link.h"
 #include "link/programming_mode.h"
+#include "port/cable_wiring.h"
 #include "port/gpio_cable.h"
 #include "port/gpio_port.h"
 #include "port/linux_port.h"
@@ -86,9 +86,9 @@ void fill_image_with_a_program()
 void full_program_memory_cycle(benchmark::State& state)
 {
     sim::Bench bench(sim::BenchConfig{});
-    install_port(bench);
     reset_program_state();
-    port_base = lpt_table[1];
+    Link link(bench);
+    link.base = lpt_table[1];
     const std::string rom = (std::filesystem::temp_directory_path() /
                              ("lptprog-bench-" + std::to_string(::getpid()) + ".rom"))
                                 .string();
@@ -98,13 +98,12 @@ void full_program_memory_cycle(benchmark::State& state)
     for (auto _ : state) {
         const QuietStdout quiet;
         const std::uint64_t cycle_start = bench.now();
-        enable_programming();
-        chip_erase();
+        if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
         fill_image_with_a_program();
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(FILE_PROGRAM)) state.SkipWithError("the burn failed");
+        if (!burn_memory(link, FILE_PROGRAM)) state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
-        read_program_memory(0, PROGRAM_LAST_ADDRESS, mem_image);
+        read_program_memory(link, 0, PROGRAM_LAST_ADDRESS, mem_image);
         if (!write_data_file(FILE_PROGRAM, rom.c_str(), mem_image, mem_start, mem_end)) {
             state.SkipWithError("the save failed");
         }
@@ -128,19 +127,19 @@ void full_program_memory_cycle(benchmark::State& state)
 BENCHMARK(full_program_memory_cycle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The burn through the installed backend, timed by the fake host's clock, against the floor.
-void burn_on_the_fake_clock(benchmark::State& state, const test::FakeHost& host,
+void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::FakeHost& host,
                             const sim::Chip& chip)
 {
     double burn_seconds = 0;
     for (auto _ : state) {
         reset_program_state();
-        port_base = lpt_table[1];
+        Link link(port);
+        link.base = lpt_table[1];
         const QuietStdout quiet;
-        enable_programming();
-        chip_erase();
+        if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
         fill_image_with_a_program();
         const std::uint64_t burn_start = host.now_ns;
-        if (!burn_memory(FILE_PROGRAM)) state.SkipWithError("the burn failed");
+        if (!burn_memory(link, FILE_PROGRAM)) state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
         for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
             if (chip.flash[a] != mem_image[a]) state.SkipWithError("the chip differs");
@@ -161,8 +160,7 @@ void full_burn_through_the_linux_backend(benchmark::State& state)
     test::CableOnFakePort cable;
     host.add_port(0, lpt_table[1]).wiring = &cable;
     LinuxPort port(host, lpt_table, "lptprog", host.paths);
-    install_port(port);
-    burn_on_the_fake_clock(state, host, cable.chip());
+    burn_on_the_fake_clock(state, port, host, cable.chip());
 }
 BENCHMARK(full_burn_through_the_linux_backend)
     ->Unit(benchmark::kMillisecond)
@@ -191,8 +189,7 @@ void full_burn_through_the_gpio_cable(benchmark::State& state)
     LinuxPort others(host, lpt_table, "lptprog", host.paths);
     GpioCable cable(host, pi_spi_pins(), host.paths);
     GpioPort port(others, cable, 1, lpt_table[1], "lptprog");
-    install_port(port);
-    burn_on_the_fake_clock(state, host, target.chip());
+    burn_on_the_fake_clock(state, port, host, target.chip());
 }
 BENCHMARK(full_burn_through_the_gpio_cable)
     ->Unit(benchmark::kMillisecond)

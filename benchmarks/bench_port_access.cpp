@@ -1,22 +1,21 @@
-// Host cost of one simulated port access, the unit every bench test and simulated burn pays;
-// and on this machine what the real backend's pacing costs: one paced access (due to last one
-// microsecond), a read of the monotonic clock it busy-waits on, and a bare ioctl system call, the
-// cost of a ppdev register access before pacing.
+// Host cost of one simulated port access through the program's link, the unit every bench test
+// and simulated burn pays; and on this machine what the real backend's pacing costs: one paced
+// access (due to last one microsecond), a read of the monotonic clock it busy-waits on, and a
+// bare ioctl system call, the cost of a ppdev register access before pacing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "link/link.h"
 #include "port/access_pacer.h"
 #include "port/host.h"
-#include "port/port.h"
 #include "sim/bench.h"
 
 namespace {
 
-using lptprog::port_read;
-using lptprog::port_write;
+using lptprog::Link;
 using lptprog::sim::Bench;
 using lptprog::sim::BenchConfig;
 
@@ -24,25 +23,26 @@ constexpr std::uint16_t DATA = 0x378;
 constexpr std::uint16_t STATUS = 0x379;
 constexpr std::uint16_t CONTROL = 0x37A;
 
-std::uint8_t shift_byte(std::uint8_t value)
+std::uint8_t shift_byte(Link& link, std::uint8_t value)
 {
     std::uint8_t received = 0;
     for (int bit = 7; bit >= 0; --bit) {
         const std::uint8_t mosi = ((value >> bit) & 1) != 0 ? 0x04 : 0x00;
-        port_write(DATA, mosi);
-        port_write(DATA, mosi | 0x02);
-        if ((port_read(STATUS) & 0x10) != 0) received |= static_cast<std::uint8_t>(1 << bit);
-        port_write(DATA, mosi);
+        link.write(DATA, mosi);
+        link.write(DATA, mosi | 0x02);
+        if ((link.read(STATUS) & 0x10) != 0) received |= static_cast<std::uint8_t>(1 << bit);
+        link.write(DATA, mosi);
     }
     return received;
 }
 
-std::uint8_t send(std::uint8_t cmd, std::uint8_t adr_hi, std::uint8_t adr_lo, std::uint8_t data)
+std::uint8_t send(Link& link, std::uint8_t cmd, std::uint8_t adr_hi, std::uint8_t adr_lo,
+                  std::uint8_t data)
 {
-    shift_byte(cmd);
-    shift_byte(adr_hi);
-    shift_byte(adr_lo);
-    return shift_byte(data);
+    shift_byte(link, cmd);
+    shift_byte(link, adr_hi);
+    shift_byte(link, adr_lo);
+    return shift_byte(link, data);
 }
 
 void report_per_access(benchmark::State& state, const Bench& bench, std::uint64_t start)
@@ -56,9 +56,9 @@ void report_per_access(benchmark::State& state, const Bench& bench, std::uint64_
 void delay_loop(benchmark::State& state)
 {
     Bench bench(BenchConfig{});
-    lptprog::install_port(bench);
+    Link link(bench);
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(port_read(CONTROL));
+        for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(link.read(CONTROL));
     }
     report_per_access(state, bench, 0);
 }
@@ -68,20 +68,20 @@ BENCHMARK(delay_loop);
 void program_and_poll(benchmark::State& state)
 {
     Bench bench(BenchConfig{});
-    lptprog::install_port(bench);
-    port_write(DATA, 0x00);
-    port_write(DATA, 0x01);
-    port_write(DATA, 0x00);
-    send(0xAC, 0x53, 0x00, 0x00);
-    if (send(0x30, 0x00, 0x00, 0x00) != 0x1E) state.SkipWithError("no programming mode");
+    Link link(bench);
+    link.write(DATA, 0x00);
+    link.write(DATA, 0x01);
+    link.write(DATA, 0x00);
+    send(link, 0xAC, 0x53, 0x00, 0x00);
+    if (send(link, 0x30, 0x00, 0x00, 0x00) != 0x1E) state.SkipWithError("no programming mode");
     const std::uint64_t start = bench.now();
     unsigned address = 0;
     for (auto _ : state) {
         const auto hi = static_cast<std::uint8_t>((address >> 8) & 0x01);
         const auto lo = static_cast<std::uint8_t>(address & 0xFF);
-        send(0xC0, hi, lo, 0x5A);
-        for (int i = 0; i < 2000; ++i) benchmark::DoNotOptimize(port_read(CONTROL));
-        while (send(0xA0, hi, lo, 0x00) != 0x5A) {
+        send(link, 0xC0, hi, lo, 0x5A);
+        for (int i = 0; i < 2000; ++i) benchmark::DoNotOptimize(link.read(CONTROL));
+        while (send(link, 0xA0, hi, lo, 0x00) != 0x5A) {
         }
         address = (address + 1) % 512;
     }

@@ -9,10 +9,10 @@ namespace {
 constexpr std::uint8_t WRITE_LOCK_BITS = 0xAC;
 }  // namespace
 
-void send_lock_bits(std::uint8_t lock_byte)
+void send_lock_bits(Link& link, std::uint8_t lock_byte)
 {
-    send_instruction(WRITE_LOCK_BITS, lock_byte, 0x00, 0x00);
-    port_delay(4);
+    send_instruction(link, WRITE_LOCK_BITS, lock_byte, 0x00, 0x00);
+    port_delay(link, 4);
 }
 
 }  // namespace lptprog

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "link/link.h"
+
 namespace lptprog {
 
 // Second byte of the Write Lock Bits instruction; a lock bit is programmed by a 0 bit.
@@ -13,6 +15,6 @@ constexpr std::uint8_t LOCK_WRITE = 0xFD;
 constexpr std::uint8_t LOCK_WRITE_AND_READ = 0xF9;
 
 // Sends the Write Lock Bits instruction with `lock_byte` and waits for the chip to take it.
-void send_lock_bits(std::uint8_t lock_byte);
+void send_lock_bits(Link& link, std::uint8_t lock_byte);
 
 }  // namespace lptprog

@@ -35,7 +35,7 @@ constexpr int DEBUG_POLL_LIMIT = 2;
 
 }  // namespace
 
-std::int16_t prog_mem_byte(std::int16_t type, std::int16_t adr_hi, std::int16_t adr_lo,
+std::int16_t prog_mem_byte(Link& link, std::int16_t type, std::int16_t adr_hi, std::int16_t adr_lo,
                            std::int16_t value)
 {
     const std::uint8_t v = value & 0xFF;
@@ -49,28 +49,28 @@ std::int16_t prog_mem_byte(std::int16_t type, std::int16_t adr_hi, std::int16_t 
     const std::uint8_t l = adr_lo & 0xFF;
 
     if (EEPROM_SKIP_EQUAL && type == MEM_EEPROM) {
-        send_instruction(memory.instructions.read, h, l, 0x00);
-        if (r4 == v) return v;
+        if (send_instruction(link, memory.instructions.read, h, l, 0x00).r4 == v) return v;
     }
 
-    send_instruction(memory.instructions.write, h, l, v);
-    port_delay(1);
+    send_instruction(link, memory.instructions.write, h, l, v);
+    port_delay(link, 1);
     // While a byte is being written the chip reads it as 0x7F (flash) or 0xFF (EEPROM), so these
     // two values cannot be told from "busy": wait out the 4 ms write cycle instead.
     if (v == 0xFF || v == 0x7F) {
-        port_delay(4);
+        port_delay(link, 4);
         return v;
     }
 
     // The limit's reads, then one more: at most 10001 (3 while tracing).
     const int limit = debug_mode ? DEBUG_POLL_LIMIT : POLL_LIMIT;
+    Reply reply;
     for (int polls = 0; polls <= limit; ++polls) {
-        send_instruction(memory.instructions.read, h, l, 0x00);
-        if (r4 == v) return v;
+        reply = send_instruction(link, memory.instructions.read, h, l, 0x00);
+        if (reply.r4 == v) return v;
     }
     std::fprintf(stderr, "Error! Write to %s byte 0x%03x failed! (0x%x!=0x%x)\n", memory.name,
                  static_cast<unsigned>(h << 8 | static_cast<std::uint16_t>(adr_lo)),
-                 static_cast<unsigned>(r4), static_cast<unsigned>(v));
+                 static_cast<unsigned>(reply.r4), static_cast<unsigned>(v));
     return -1;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "link/link.h"
+
 namespace lptprog {
 
 // Memory types of a byte write: a program word is written as its low byte, then its high byte.
@@ -19,7 +21,7 @@ extern const bool EEPROM_SKIP_EQUAL;
 // sent) and polls until the chip shows them. Needs the chip in programming mode. Returns the
 // byte written, or -1 after a message on the error stream for an unknown type or a byte that
 // did not read back in time.
-std::int16_t prog_mem_byte(std::int16_t type, std::int16_t adr_hi, std::int16_t adr_lo,
+std::int16_t prog_mem_byte(Link& link, std::int16_t type, std::int16_t adr_hi, std::int16_t adr_lo,
                            std::int16_t value);
 
 }  // namespace lptprog

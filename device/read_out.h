@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "device/memory_map.h"
+#include "link/link.h"
 
 namespace lptprog {
 
@@ -13,15 +14,15 @@ namespace lptprog {
 // by address; only the words of the range are written.
 
 // Reads each word into image.
-void read_program_memory(std::int16_t start, std::int16_t end,
+void read_program_memory(Link& link, std::int16_t start, std::int16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 // Reads each byte into the low half of image, the high half 0.
-void read_eeprom_memory(std::int16_t start, std::int16_t end,
+void read_eeprom_memory(Link& link, std::int16_t start, std::int16_t end,
                         std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 // Reads each word into image, then lists them from there.
-void list_program_memory(std::int16_t start, std::int16_t end,
+void list_program_memory(Link& link, std::int16_t start, std::int16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 // Reads and lists each byte.
-void list_eeprom_memory(std::int16_t start, std::int16_t end);
+void list_eeprom_memory(Link& link, std::int16_t start, std::int16_t end);
 
 }  // namespace lptprog

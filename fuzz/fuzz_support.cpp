@@ -11,11 +11,10 @@
 #include <system_error>
 #include <utility>
 
-#include "link/cable.h"
+#include "link/exit_handler.h"
 #include "process/end_program.h"
 #include "ui/console.h"
 #include "ui/program_state.h"
-#include "ui/startup.h"
 
 namespace lptprog::fuzz {
 namespace {
@@ -54,7 +53,6 @@ void remove_scratch_folder()
 void start_fuzzing()
 {
     set_end_action(throw_program_ended);
-    prog_name = "lptprog-sim";
     std::string pattern = (scratch_parent() / "lptprog-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror(pattern.c_str());
@@ -181,12 +179,22 @@ void put_sample_files()
 }
 
 ProgramOnBench::ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry)
-    : port_(bench_from_byte(bench_byte, may_fail_entry))
+    : port_(bench_from_byte(bench_byte, may_fail_entry)), program_(port_, PROGRAM_NAME)
 {
     reset_program_state();
     put_sample_files();
-    install_port(port_);
-    delay_factor = 1;
+    program_.link.delay_factor = 1;
+}
+
+void ProgramOnBench::check_exit_handler(std::uint8_t data, const char* invariant)
+{
+    port_.refill();
+    check(!run_to_end([this] { release_reset(program_.link); }),
+          "the exit handler does not end the program");
+    for (int lpt = 0; lpt < 3; ++lpt) {
+        if (program_.link.base == sim::LPT_BASES[lpt])
+            check(port_.bench().data_register(lpt) == data, invariant);
+    }
 }
 
 ConsoleInput::ConsoleInput(std::string text) : text_(std::move(text))
@@ -202,16 +210,6 @@ ConsoleInput::~ConsoleInput()
 {
     set_console_input(nullptr);
     std::fclose(stream_);
-}
-
-void check_exit_handler(BoundedBench& port, std::uint8_t data, const char* invariant)
-{
-    port.refill();
-    check(!run_to_end(release_reset), "the exit handler does not end the program");
-    for (int lpt = 0; lpt < 3; ++lpt) {
-        if (port_base == sim::LPT_BASES[lpt])
-            check(port.bench().data_register(lpt) == data, invariant);
-    }
 }
 
 }  // namespace lptprog::fuzz

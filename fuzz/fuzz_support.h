@@ -12,6 +12,7 @@
 
 #include "port/port.h"
 #include "sim/bench.h"
+#include "ui/program.h"
 
 namespace lptprog::fuzz {
 
@@ -20,9 +21,11 @@ struct ProgramEnded {
     int status;
 };
 
-// For a target's LLVMFuzzerInitialize: ends of the program throw ProgramEnded from now on,
-// messages name the program as lptprog-sim does, and a fresh scratch folder is made (removed at
-// the process's normal end).
+// Messages name the program as lptprog-sim does.
+constexpr char PROGRAM_NAME[] = "lptprog-sim";
+
+// For a target's LLVMFuzzerInitialize: ends of the program throw ProgramEnded from now on, and a
+// fresh scratch folder is made (removed at the process's normal end).
 void start_fuzzing();
 
 // While it lives, one run works in the scratch folder, emptied first, so that every file the run
@@ -82,17 +85,23 @@ std::string confined(std::string text);
 void put_sample_files();
 
 // One run of the whole program, as the option-scan and menu targets make it: every module back
-// at its start, the scratch folder with the sample files in it, and the bench that the input's
-// first byte picks (bench_from_byte) installed, with one port read per delay unit (the start
+// at its start, the scratch folder with the sample files in it, and the program on the bench that
+// the input's first byte picks (bench_from_byte), with one port read per delay unit (the start
 // value would make every RESET pulse 40000 accesses; -x still sets any other).
 class ProgramOnBench {
 public:
     ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry);
     BoundedBench& port() { return port_; }
+    Program& program() { return program_; }
+
+    // Runs the exit handler, as at the end of the program, on a fresh budget: it must not end
+    // the program, and must leave the data register of the cable's port at `data`.
+    void check_exit_handler(std::uint8_t data, const char* invariant);
 
 private:
     InScratchFolder folder_;
     BoundedBench port_;
+    Program program_;
 };
 
 // While it lives, the console reads `text` (nothing at all when it is empty).
@@ -108,10 +117,6 @@ private:
     std::string text_;
     std::FILE* stream_;
 };
-
-// Runs the exit handler, as at the end of the program, on a fresh budget: it must not end the
-// program, and must leave the data register of the cable's port at `data`.
-void check_exit_handler(BoundedBench& port, std::uint8_t data, const char* invariant);
 
 // A broken invariant: reports it and aborts, which libFuzzer records as a finding.
 void check(bool holds, const char* invariant);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "link/programming_mode.h"
 #include "sim/bench.h"
 #include "ui/menu.h"
+#include "ui/program.h"
 
 namespace {
 
@@ -29,19 +29,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    fuzz::ProgramOnBench program(data[0], false);
-    fuzz::BoundedBench& port = program.port();
+    fuzz::ProgramOnBench run(data[0], false);
     const fuzz::ConsoleInput console(
         fuzz::confined(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
 
-    const std::optional<int> status = fuzz::run_to_end([] {
-        enable_programming();
-        run_menu();
+    const std::optional<int> status = fuzz::run_to_end([&] {
+        enter_programming_mode(run.program());
+        run_menu(run.program());
     });
     // A target that answers never makes the menu fail: every way out is a normal end.
     fuzz::check(!status || *status == 0, "the menu ends with status 0");
 
-    fuzz::check_exit_handler(port, 0x00,
-                             "the exit handler leaves RESET asserted, the other lines low");
+    run.check_exit_handler(0x00, "the exit handler leaves RESET asserted, the other lines low");
     return 0;
 }

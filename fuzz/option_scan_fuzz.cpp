@@ -32,11 +32,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    fuzz::ProgramOnBench program(data[0], true);
-    fuzz::BoundedBench& port = program.port();
+    fuzz::ProgramOnBench run(data[0], true);
+    fuzz::BoundedBench& port = run.port();
 
     std::vector<std::string> arguments = fuzz::split_input(data + 1, size - 1, '\0', MAX_ARGUMENTS);
-    std::vector<char*> argv{const_cast<char*>("lptprog-sim")};
+    std::vector<char*> argv{const_cast<char*>(fuzz::PROGRAM_NAME)};
     for (std::string& argument : arguments) {
         argument = fuzz::confined(argument);
         argv.push_back(argument.data());
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int next = 0;
     const std::optional<int> status =
-        fuzz::run_to_end([&] { next = scan_options(argc, argv.data()); });
+        fuzz::run_to_end([&] { next = scan_options(run.program(), argc, argv.data()); });
     fuzz::check(!status || *status == 1, "an end during the option scan has status 1");
     fuzz::check(status || port.spent() || (next >= 1 && next <= argc),
                 "a scan that returns stops at an argument or after the last");
 
     // The exit handler, as at the end of the program: RESET asserted unless -en released it.
-    fuzz::check_exit_handler(port, hold_reset ? 0x00 : RESET,
-                             "the exit handler leaves RESET as -en chose, the other lines low");
+    run.check_exit_handler(run.program().link.hold_reset ? 0x00 : RESET,
+                           "the exit handler leaves RESET as -en chose, the other lines low");
     return 0;
 }

@@ -5,10 +5,11 @@
 
 namespace lptprog {
 
-std::int16_t alter_image_word(std::int16_t kind, std::uint16_t address, std::uint16_t value)
+std::int16_t alter_image_word(Link& link, std::int16_t kind, std::uint16_t address,
+                              std::uint16_t value)
 {
     mem_image[address] = value;
-    return write_image_word(kind, address, value) ? 1 : 0;
+    return write_image_word(link, kind, address, value) ? 1 : 0;
 }
 
 }  // namespace lptprog

@@ -14,23 +14,23 @@ namespace {
 constexpr std::uint32_t ADDRESSES_PER_DOT = 100;
 }  // namespace
 
-bool write_image_word(std::int16_t kind, std::uint16_t address, std::uint16_t word)
+bool write_image_word(Link& link, std::int16_t kind, std::uint16_t address, std::uint16_t word)
 {
     const std::int16_t high = address >> 8;
     const std::int16_t low = address & 0xFF;
     switch (kind) {
         case FILE_PROGRAM:
-            return prog_mem_byte(MEM_FLASH_LOW, high, low, word & 0xFF) >= 0 &&
-                   prog_mem_byte(MEM_FLASH_HIGH, high, low, (word >> 8) & 0xFF) >= 0;
+            return prog_mem_byte(link, MEM_FLASH_LOW, high, low, word & 0xFF) >= 0 &&
+                   prog_mem_byte(link, MEM_FLASH_HIGH, high, low, (word >> 8) & 0xFF) >= 0;
         case FILE_EEPROM:
             // The EEPROM holds bytes: the high half of the image word is not written.
-            return prog_mem_byte(MEM_EEPROM, high, low, word & 0xFF) >= 0;
+            return prog_mem_byte(link, MEM_EEPROM, high, low, word & 0xFF) >= 0;
         default:
             return false;
     }
 }
 
-std::int16_t burn_memory(std::int16_t kind)
+std::int16_t burn_memory(Link& link, std::int16_t kind)
 {
     const char* name = nullptr;
     std::uint16_t last_address = 0;
@@ -58,7 +58,7 @@ std::int16_t burn_memory(std::int16_t kind)
 
     std::uint32_t count = 0;
     for (std::uint32_t address = mem_start; address <= mem_end; ++address) {
-        if (!write_image_word(kind, address, mem_image[address])) {
+        if (!write_image_word(link, kind, address, mem_image[address])) {
             std::fflush(stdout);
             return 0;
         }

@@ -3,16 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "port/port.h"
 #include "process/debug_mode.h"
-#include "process/end_program.h"
 
 namespace lptprog {
-
-std::uint16_t port_base = 0;
-std::int16_t lpt_number = -1;
-std::int32_t delay_factor = DEFAULT_DELAY_FACTOR;
-std::uint16_t hold_reset = 1;
 
 namespace {
 
@@ -23,35 +16,37 @@ void trace_status(std::uint8_t status)
 
 // A port carries the cable when Paper End follows Auto Feed: with control bit 1 set the port
 // drives pin 14 low and the loop reads 0 on status bit 5; with it cleared, 1.
-bool probe_port(int lpt, std::uint16_t base)
+bool probe_port(Link& link, int lpt, std::uint16_t base)
 {
-    const std::uint8_t saved = port_read(base + ctrl_offset);
-    port_write(base + ctrl_offset, saved | SENSE_DRIVE);
-    std::uint8_t status = port_read(base + status_offset);
+    const std::uint8_t saved = link.read(base + ctrl_offset);
+    link.write(base + ctrl_offset, saved | SENSE_DRIVE);
+    std::uint8_t status = link.read(base + status_offset);
     if (debug_mode) std::printf("LPT%d (0x%x): status=0x%02x\n", lpt, base, status);
     if ((status & SENSE_RETURN) == 0) {
-        port_write(base + ctrl_offset, saved & ~SENSE_DRIVE & 0xFF);
-        status = port_read(base + status_offset);
+        link.write(base + ctrl_offset, saved & ~SENSE_DRIVE & 0xFF);
+        status = link.read(base + status_offset);
         trace_status(status);
         // The found port keeps its control register with bit 1 cleared for the rest of the run.
         if (status & SENSE_RETURN) return true;
     }
-    status = port_read(base + status_offset);
+    status = link.read(base + status_offset);
     trace_status(status);
-    port_write(base + ctrl_offset, saved);
+    link.write(base + ctrl_offset, saved);
     return false;
 }
 
 }  // namespace
 
-std::uint16_t find_cable(std::int16_t lpt)
+bool find_cable(Link& link)
 {
+    const int lpt = link.lpt_number;
     const int first = lpt >= 0 ? lpt : 0;
     const int last = lpt >= 0 ? lpt : 2;
     for (int i = first; i <= last; ++i) {
-        if (probe_port(i, lpt_table[i])) {
+        if (probe_port(link, i, lpt_table[i])) {
             std::printf("Found LPT%d (I/O base 0x%x)\n", i, lpt_table[i]);
-            return lpt_table[i];
+            link.base = lpt_table[i];
+            return true;
         }
     }
     if (lpt >= 0) {
@@ -61,41 +56,32 @@ std::uint16_t find_cable(std::int16_t lpt)
     }
     // A port the host would not let us reach looks like an empty one; say why, so it can be fixed.
     for (int i = first; i <= last; ++i) {
-        const std::string report = port_unreachable_report(lpt_table[i]);
+        const std::string report = link.port().unreachable_report(lpt_table[i]);
         if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
     }
     // A port that no LPT number reaches, such as a card beside an onboard port, was never tried.
-    for (const std::string& report : port_unsearched_reports()) {
+    for (const std::string& report : link.port().unsearched_reports()) {
         std::fprintf(stderr, "%s\n", report.c_str());
     }
-    end_program(1);
+    return false;
 }
 
-void port_delay(std::int16_t n)
+bool locate_cable(Link& link)
 {
-    for (std::int32_t count = n * delay_factor; count > 0; --count) {
-        port_read(port_base + ctrl_offset);
+    return link.base != 0 || find_cable(link);
+}
+
+void port_delay(Link& link, std::int16_t n)
+{
+    for (std::int32_t count = n * link.delay_factor; count > 0; --count) {
+        link.read(link.base + ctrl_offset);
     }
 }
 
-void release_reset()
+void assert_reset(Link& link)
 {
-    if (port_base == 0) return;
-    if (hold_reset) {
-        port_write(port_base, 0x00);
-        return;
-    }
-    // The 1000 writes are the only settling time before the chip is let run.
-    for (int i = 0; i < 1000; ++i) port_write(port_base, 0x00);
-    port_write(port_base, RESET);
-}
-
-void reset_cable_state()
-{
-    port_base = 0;
-    lpt_number = -1;
-    delay_factor = DEFAULT_DELAY_FACTOR;
-    hold_reset = 1;
+    // RESET is active low: 0 holds the chip in its programming state.
+    link.write(link.base, 0x00);
 }
 
 }  // namespace lptprog

@@ -1,10 +1,10 @@
 // The programming cable on a PC parallel port: its lines and registers, finding the port that
-// carries it, the busy-wait delay in which all device timing is expressed, and the exit handler
-// that leaves the target's RESET line in a defined state.
+// carries it, and the busy-wait delay in which all device timing is expressed.
 #pragma once
 
 #include <cstdint>
 
+#include "link/link.h"
 #include "port/cable_wiring.h"
 
 namespace lptprog {
@@ -12,9 +12,6 @@ namespace lptprog {
 // Register offsets from a port's base address; the data register is the base itself.
 constexpr std::uint16_t status_offset = STATUS_REGISTER;
 constexpr std::uint16_t ctrl_offset = CONTROL_REGISTER;
-
-// Base addresses of LPT0, LPT1 and LPT2.
-constexpr std::uint16_t lpt_table[3] = {0x3BC, 0x378, 0x278};
 
 // The cable's lines (port/cable_wiring.h), by the names the program uses.
 constexpr std::uint8_t RESET = CABLE_RESET;
@@ -24,28 +21,18 @@ constexpr std::uint8_t MISO = CABLE_MISO;
 constexpr std::uint8_t SENSE_DRIVE = CABLE_SENSE_DRIVE;
 constexpr std::uint8_t SENSE_RETURN = CABLE_SENSE_RETURN;
 
-// Base address of the port with the cable; 0 until find_cable has located it.
-extern std::uint16_t port_base;
-// The LPT number to search, or -1 for all three.
-extern std::int16_t lpt_number;
-// Control-register reads in one delay unit.
-extern std::int32_t delay_factor;
-constexpr std::int32_t DEFAULT_DELAY_FACTOR = 2000;
-// Nonzero: RESET stays asserted when the program ends; cleared by -en.
-extern std::uint16_t hold_reset;
+// Probes LPT link.lpt_number (0, 1 and 2 for -1) through the cable's loop-back, even when a port
+// was located before, and keeps the base of the first port that passes in link.base. False when
+// none passes, after the lines on the error stream that say so and why.
+[[nodiscard]] bool find_cable(Link& link);
 
-// Probes LPT `lpt` (or 0, 1, 2 for -1) through the cable's loop-back and returns the base of the
-// first port that passes; ends the program with status 1 when none does.
-std::uint16_t find_cable(std::int16_t lpt);
+// Locates the cable on first need: find_cable unless a port has been located already.
+[[nodiscard]] bool locate_cable(Link& link);
 
 // Busy-waits n delay units: n x delay_factor reads of the cable port's control register.
-void port_delay(std::int16_t n);
+void port_delay(Link& link, std::int16_t n);
 
-// The exit handler: writes nothing before a cable was found; otherwise leaves RESET asserted,
-// or releases it after -en.
-void release_reset();
-
-// Back to the state at start-up.
-void reset_cable_state();
+// Writes 0 to the data register of the cable's port: RESET asserted, SCK and MOSI low.
+void assert_reset(Link& link);
 
 }  // namespace lptprog

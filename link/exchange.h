@@ -4,24 +4,25 @@
 
 #include <cstdint>
 
+#include "link/link.h"
+
 namespace lptprog {
 
-// The bytes that came back while cmd, adr_hi, adr_lo and data went out; r4 carries what read
-// instructions return.
-extern std::uint8_t r1;
-extern std::uint8_t r2;
-extern std::uint8_t r3;
-extern std::uint8_t r4;
+// The bytes that came back while cmd, adr_hi, adr_lo and data went out. The chip answers one
+// byte late, so r2 and r3 echo cmd and adr_hi; read instructions return their value in r4.
+struct Reply {
+    std::uint8_t r1 = 0;
+    std::uint8_t r2 = 0;
+    std::uint8_t r3 = 0;
+    std::uint8_t r4 = 0;
+};
 
 // Sends the low 8 bits of value, most significant bit first; returns the 8 bits received.
-std::uint8_t shift_byte(std::uint16_t value);
+std::uint8_t shift_byte(Link& link, std::uint16_t value);
 
-// Sends the low 8 bits of each argument and keeps the answer in r1..r4. No delay before or
-// after: each caller waits as its instruction needs.
-void send_instruction(std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr_lo,
-                      std::uint16_t data);
-
-// Back to the state at start-up.
-void reset_exchange_state();
+// Sends the low 8 bits of each argument and returns what came back. No delay before or after:
+// each caller waits as its instruction needs.
+Reply send_instruction(Link& link, std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr_lo,
+                       std::uint16_t data);
 
 }  // namespace lptprog

@@ -4,13 +4,9 @@
 
 #include "link/cable.h"
 #include "link/exchange.h"
-#include "port/port.h"
 #include "process/debug_mode.h"
-#include "process/end_program.h"
 
 namespace lptprog {
-
-std::uint16_t chip_enabled = 0;
 
 namespace {
 
@@ -18,60 +14,55 @@ constexpr int ENABLE_ATTEMPTS = 10;
 constexpr std::uint8_t PROGRAMMING_ENABLE[4] = {0xAC, 0x53, 0x00, 0x00};
 constexpr std::uint8_t CHIP_ERASE[4] = {0xAC, 0x80, 0x00, 0x00};
 
-void send(const std::uint8_t (&instruction)[4])
+Reply send(Link& link, const std::uint8_t (&instruction)[4])
 {
-    send_instruction(instruction[0], instruction[1], instruction[2], instruction[3]);
+    return send_instruction(link, instruction[0], instruction[1], instruction[2], instruction[3]);
 }
 
 }  // namespace
 
-void enable_programming()
+bool enable_programming(Link& link)
 {
-    if (port_base == 0) port_base = find_cable(lpt_number);
-    if (chip_enabled) return;
+    if (!locate_cable(link)) return false;
+    if (link.chip_enabled) return true;
     if (debug_mode) std::printf("Sending the programming enable command\n");
-    port_write(port_base, 0x00);
-    port_delay(20);
-    port_write(port_base, RESET);
-    port_delay(20);
-    port_write(port_base, 0x00);
-    port_delay(20);
+    assert_reset(link);
+    port_delay(link, 20);
+    link.write(link.base, RESET);
+    port_delay(link, 20);
+    assert_reset(link);
+    port_delay(link, 20);
     for (int attempt = 1; attempt <= ENABLE_ATTEMPTS; ++attempt) {
-        send(PROGRAMMING_ENABLE);
-        port_delay(4);
-        if (debug_mode) std::printf("r3=%x \n", r3);
+        const Reply reply = send(link, PROGRAMMING_ENABLE);
+        port_delay(link, 4);
+        if (debug_mode) std::printf("r3=%x \n", reply.r3);
         // The chip answers one byte late, so the echo of 0x53 arrives with the third byte.
-        if (r3 == PROGRAMMING_ENABLE[1]) {
+        if (reply.r3 == PROGRAMMING_ENABLE[1]) {
             if (debug_mode) std::printf("Chip enabled \n");
-            chip_enabled = 1;
-            return;
+            link.chip_enabled = true;
+            return true;
         }
         // One extra clock moves a chip that is out of step by one bit towards the byte frame.
-        port_write(port_base, SCK);
-        port_delay(4);
-        port_write(port_base, 0x00);
-        port_delay(4);
+        link.write(link.base, SCK);
+        port_delay(link, 4);
+        link.write(link.base, 0x00);
+        port_delay(link, 4);
     }
     std::printf("Chip can not be enabled...\n");
-    port_write(port_base, 0x00);
-    end_program(1);
+    assert_reset(link);
+    return false;
 }
 
-void chip_erase()
+bool chip_erase(Link& link)
 {
     std::printf("Sending the chip ERASE command\n");
-    send(CHIP_ERASE);
-    port_delay(20);
+    send(link, CHIP_ERASE);
+    port_delay(link, 20);
     // The erase cycle ends only when RESET is released.
-    port_write(port_base, RESET);
-    port_delay(20);
-    chip_enabled = 0;
-    enable_programming();
-}
-
-void reset_programming_mode_state()
-{
-    chip_enabled = 0;
+    link.write(link.base, RESET);
+    port_delay(link, 20);
+    link.chip_enabled = false;
+    return enable_programming(link);
 }
 
 }  // namespace lptprog

@@ -2,21 +2,18 @@
 // that leaves the mode and enters it again.
 #pragma once
 
-#include <cstdint>
+#include "link/link.h"
 
 namespace lptprog {
 
-// 1 once the chip has echoed Programming Enable.
-extern std::uint16_t chip_enabled;
+// Locates the cable on first need, then puts the chip into programming mode and sets
+// link.chip_enabled; nothing is sent when it is set already. False when no cable was found
+// (find_cable has said so) or the chip did not echo ("Chip can not be enabled..." printed,
+// RESET asserted): the caller ends the program.
+[[nodiscard]] bool enable_programming(Link& link);
 
-// Locates the cable on first need, then puts the chip into programming mode; returns only on
-// success and ends the program with status 1 when the chip does not answer.
-void enable_programming();
-
-// Erases flash, EEPROM and lock bits, then enters programming mode afresh.
-void chip_erase();
-
-// Back to the state at start-up.
-void reset_programming_mode_state();
+// Erases flash, EEPROM and lock bits, then enters programming mode afresh; false as
+// enable_programming.
+[[nodiscard]] bool chip_erase(Link& link);
 
 }  // namespace lptprog

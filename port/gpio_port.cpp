@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "port/cable_wiring.h"
+#include "port/lpt_report.h"
 
 namespace lptprog {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "port/cable_wiring.h"
+#include "port/lpt_report.h"
 #include "process/stop_signals.h"
 
 namespace lptprog {

@@ -1,6 +1,6 @@
-// The one path from the program to the parallel-port registers: an 8-bit read or write of an
-// absolute I/O address. Everything above goes through port_read and port_write; a backend (real
-// hardware, the simulated bench, or a test's recorder) is installed once at start.
+// The port seam: an 8-bit read or write of one register of the parallel ports, by its absolute
+// I/O address. Its backends are the real hardware, the simulated bench and a test's recorder; the
+// program reaches whichever it was started on through its link (link/link.h).
 #pragma once
 
 #include <cstdint>
@@ -21,17 +21,5 @@ public:
     // how to reach it.
     virtual std::vector<std::string> unsearched_reports() { return {}; }
 };
-
-// The backend must outlive the program's exit handler, which still writes through it after main
-// has returned: install an object that was constructed before the handler was registered.
-void install_port(Port& port);
-
-std::uint8_t port_read(std::uint16_t address);
-void port_write(std::uint16_t address, std::uint8_t value);
-std::string port_unreachable_report(std::uint16_t base);
-// The line of an unreachable_report: "<program>: LPT<n> (0x<base>): <reason>".
-std::string lpt_report(const std::string& program_name, int lpt, std::uint16_t base,
-                       const std::string& reason);
-std::vector<std::string> port_unsearched_reports();
 
 }  // namespace lptprog

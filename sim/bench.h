@@ -66,7 +66,7 @@ private:
 };
 
 // For the programs built on the bench: reads the LPTPROG_SIM_* variables once and returns the
-// bench, to be installed with install_port. A bad value prints one line on stderr, prefixed with
+// bench, for the program to run on. A bad value prints one line on stderr, prefixed with
 // prog_name, and ends the program with status 1. Call it before registering an exit handler that
 // uses the port: the bench lives until after such handlers have run, then saves the chip file
 // and closes the waveform, reporting a failure on stderr.

@@ -22,7 +22,7 @@ const std::string EEPROM_PROMPTS =
 
 struct AlterCase {
     const char* name;
-    std::int16_t (*alter)();
+    std::int16_t (*alter)(Program& program);
     bool eeprom;
     std::string input;
     int stuck_flash;
@@ -62,7 +62,7 @@ TEST_P(Alter, stores_the_value_before_writing_it)
     const test::ConsoleInput input(c.input);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = c.alter();
+    const std::int16_t result = c.alter(chip_on_bench.program);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
 

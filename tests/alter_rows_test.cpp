@@ -15,7 +15,7 @@ namespace {
 
 struct OptionCase {
     const char* name;
-    void (*option)(const char* option, char* const* args);
+    void (*option)(Program& program, const char* option, char* const* args);
     const char* address;
     const char* value;
     bool eeprom;
@@ -48,7 +48,7 @@ TEST_P(AlterOption, writes_the_chip_and_leaves_the_image_alone)
     char* const args[] = {address.data(), value.data()};
 
     testing::internal::CaptureStdout();
-    c.option(c.eeprom ? "-ae" : "-ap", args);
+    c.option(chip_on_bench.program, c.eeprom ? "-ae" : "-ap", args);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     const sim::Chip& chip = chip_on_bench.bench.chip();

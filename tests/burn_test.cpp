@@ -25,11 +25,11 @@ struct Output {
     std::string err;
 };
 
-Output burn(std::int16_t kind)
+Output burn(Link& link, std::int16_t kind)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = burn_memory(kind);
+    const std::int16_t result = burn_memory(link, kind);
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }
@@ -113,7 +113,7 @@ TEST_P(BurnRange, prints_dots_and_writes_every_address_of_the_range)
     test::ProgrammingBench chip_on_bench;
     mem_start = c.start;
     mem_end = c.end;
-    const Output output = burn(c.kind);
+    const Output output = burn(chip_on_bench.link, c.kind);
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, c.expected.out);
     EXPECT_EQ(output.err, c.expected.err);
@@ -159,7 +159,7 @@ TEST_P(BurnWord, sends_the_bytes_of_the_image_word)
     test::ProgrammingBench chip_on_bench({}, {}, 4000);
     mem_image[0x123] = 0xABCD;
     mem_start = mem_end = 0x123;
-    const Output output = burn(c.kind);
+    const Output output = burn(chip_on_bench.link, c.kind);
     EXPECT_EQ(output.result, 1);
     EXPECT_EQ(output.err, "");
     EXPECT_EQ(chip_on_bench.events(), EEPROM_SKIP_EQUAL ? c.events_skip_equal : c.events);
@@ -179,7 +179,7 @@ TEST(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     mem_start = 0;
     mem_end = 4095;
 
-    const Output output = burn(FILE_PROGRAM);
+    const Output output = burn(chip_on_bench.link, FILE_PROGRAM);
 
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include <memory>
-
+#include "link/exit_handler.h"
 #include "process/debug_mode.h"
 #include "sim/bench.h"
 #include "tests/recording_port.h"
@@ -16,13 +18,10 @@ namespace {
 
 class CableTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_program_state();
-        install_port(port);
-    }
+    void SetUp() override { reset_program_state(); }
 
     test::RecordingPort port;
+    Link link{port};
 };
 
 struct DelayCase {
@@ -35,9 +34,9 @@ class PortDelayTest : public CableTest, public ::testing::WithParamInterface<Del
 
 TEST_P(PortDelayTest, reads_only_the_control_register_units_times_factor)
 {
-    port_base = 0x278;
-    delay_factor = GetParam().factor;
-    port_delay(GetParam().units);
+    link.base = 0x278;
+    link.delay_factor = GetParam().factor;
+    port_delay(link, GetParam().units);
     EXPECT_EQ(port.reads_of(0x278 + ctrl_offset), GetParam().control_reads);
     EXPECT_EQ(port.log.size(), GetParam().control_reads);
 }
@@ -49,22 +48,22 @@ INSTANTIATE_TEST_SUITE_P(Counts, PortDelayTest,
 
 TEST_F(CableTest, exit_handler_writes_nothing_before_a_cable_was_found)
 {
-    release_reset();
+    release_reset(link);
     EXPECT_TRUE(port.log.empty());
 }
 
 TEST_F(CableTest, exit_handler_keeps_reset_asserted_with_one_write)
 {
-    port_base = 0x378;
-    release_reset();
+    link.base = 0x378;
+    release_reset(link);
     EXPECT_EQ(port.log, (std::vector<test::PortAccess>{{true, 0x378, 0x00}}));
 }
 
 TEST_F(CableTest, exit_handler_after_enable_releases_reset_after_1000_writes)
 {
-    port_base = 0x3BC;
-    hold_reset = 0;
-    release_reset();
+    link.base = 0x3BC;
+    link.hold_reset = false;
+    release_reset(link);
     std::vector<std::uint8_t> expected(1000, 0x00);
     expected.push_back(0x01);
     EXPECT_EQ(port.writes_to(0x3BC), expected);
@@ -82,14 +81,21 @@ class FindCableTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_program_state(); }
 
-    // Installs a bench with cables on `ports`, recorded.
+    // A bench with cables on `ports`, recorded, behind the link.
     void wire(std::vector<int> ports)
     {
         sim::BenchConfig config;
         config.cable_ports = std::move(ports);
         bench = std::make_unique<sim::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
-        install_port(*recorder);
+        link = std::make_unique<Link>(*recorder);
+    }
+
+    // The search on `lpt` (-1: all three); the base found, 0 when none was.
+    std::uint16_t find(std::int16_t lpt)
+    {
+        link->lpt_number = lpt;
+        return find_cable(*link) ? link->base : 0;
     }
 
     bool touched(std::uint16_t base) const
@@ -102,6 +108,7 @@ protected:
 
     std::unique_ptr<sim::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
+    std::unique_ptr<Link> link;
 };
 
 TEST_F(FindCableTest, cable_on_lpt1_only_probes_lpt0_restores_it_and_leaves_lpt2_alone)
@@ -109,7 +116,7 @@ TEST_F(FindCableTest, cable_on_lpt1_only_probes_lpt0_restores_it_and_leaves_lpt2
     wire({1});
     debug_mode = 1;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(find_cable(-1), 0x378);
+    EXPECT_EQ(find(-1), 0x378);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "LPT0 (0x3bc): status=0x7f\n"
               "\tstatus=0x7f\n"
@@ -128,7 +135,7 @@ TEST_F(FindCableTest, first_of_two_cables_is_taken)
 {
     wire({2, 0});
     testing::internal::CaptureStdout();
-    EXPECT_EQ(find_cable(-1), 0x3BC);
+    EXPECT_EQ(find(-1), 0x3BC);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Found LPT0 (I/O base 0x3bc)\n");
     EXPECT_FALSE(touched(0x378));
 }
@@ -137,7 +144,7 @@ TEST_F(FindCableTest, a_chosen_port_is_the_only_one_probed)
 {
     wire({1, 2});
     testing::internal::CaptureStdout();
-    EXPECT_EQ(find_cable(2), 0x278);
+    EXPECT_EQ(find(2), 0x278);
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(touched(0x3BC));
     EXPECT_FALSE(touched(0x378));
@@ -152,22 +159,29 @@ TEST_F(FindCableTest,
     bench->write(0x37A, 0xF1);
     bench->write(0x27A, 0xEF);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(find_cable(-1), 0x278);
+    EXPECT_EQ(find(-1), 0x278);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(bench->control_register(0), 0x05);
     EXPECT_EQ(bench->control_register(1), 0xF1);
     EXPECT_EQ(bench->control_register(2), 0xED);
 }
 
-using FindCableDeathTest = FindCableTest;
-
-TEST_F(FindCableDeathTest, no_cable_ends_with_status_1_naming_the_ports_searched)
+TEST_F(FindCableTest, no_cable_fails_naming_the_ports_searched_and_keeps_the_base)
 {
     wire({});
-    EXPECT_EXIT(find_cable(-1), ::testing::ExitedWithCode(1),
-                "^Can't find the AVR program cable on any LPT port!\n$");
-    EXPECT_EXIT(find_cable(2), ::testing::ExitedWithCode(1),
-                "^Can't find the AVR program cable on LPT2!\n$");
+    for (const auto& [lpt, message] :
+         {std::pair<std::int16_t, std::string>{-1, "any LPT port"}, {2, "LPT2"}}) {
+        link->lpt_number = lpt;
+        link->base = 0x378;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(find_cable(*link));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Can't find the AVR program cable on " + message + "!\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        // The exit handler still reaches the port that an earlier search found.
+        EXPECT_EQ(link->base, 0x378);
+    }
 }
 
 }  // namespace

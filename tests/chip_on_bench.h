@@ -13,6 +13,7 @@
 #include "link/programming_mode.h"
 #include "sim/bench.h"
 #include "tests/recording_port.h"
+#include "ui/program.h"
 #include "ui/program_state.h"
 
 namespace lptprog::test {
@@ -72,26 +73,27 @@ protected:
     void SetUp() override
     {
         reset_program_state();
-        install_port(recorder);
-        port_base = BASE;
+        link.base = BASE;
         // Every count of delay units shows as that many reads.
-        delay_factor = 1;
+        link.delay_factor = 1;
     }
 
     // Puts the chip into programming mode and forgets the accesses that took.
     void enter_programming_mode()
     {
-        enable_programming();
+        ASSERT_TRUE(enable_programming(link));
         recorder.log.clear();
     }
 
     std::vector<std::string> events() const
     {
-        return port_events(recorder.log, port_base, delay_factor);
+        return port_events(recorder.log, link.base, link.delay_factor);
     }
 
     sim::Bench bench{sim::BenchConfig{}};
     RecordingPort recorder{&bench};
+    Program program{recorder, "lptprog"};
+    Link& link = program.link;
 };
 
 }  // namespace lptprog::test

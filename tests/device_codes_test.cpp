@@ -28,7 +28,7 @@ Events operator+(Events a, const Events& b)
 struct CodesCase {
     const char* behaviour;
     bool in_programming_mode;  // as the menu always is
-    void (*run)();
+    void (*run)(Program& program);
     std::string out;
     Events events;
 };
@@ -39,15 +39,17 @@ void PrintTo(const CodesCase& c, std::ostream* os)
 }
 
 const CodesCase codes_cases[] = {
-    {"show_device_codes_reads_three_bytes", true, show_device_codes, CODES_LINE, READ_CODES},
+    {"show_device_codes_reads_three_bytes", true,
+     [](Program& program) { show_device_codes(program.link); }, CODES_LINE, READ_CODES},
     {"menu_row_does_not_enter_programming_mode_again", true, command_device_codes, CODES_LINE,
      READ_CODES},
-    {"option_enters_programming_mode_first", false, [] { option_device_codes("-dd", nullptr); },
-     CODES_LINE, ENTER_PROGRAMMING_MODE + READ_CODES},
+    {"option_enters_programming_mode_first", false,
+     [](Program& program) { option_device_codes(program, "-dd", nullptr); }, CODES_LINE,
+     ENTER_PROGRAMMING_MODE + READ_CODES},
     {"option_twice_enters_programming_mode_once", false,
-     [] {
-         option_device_codes("-dd", nullptr);
-         option_device_codes("-dd", nullptr);
+     [](Program& program) {
+         option_device_codes(program, "-dd", nullptr);
+         option_device_codes(program, "-dd", nullptr);
      },
      CODES_LINE + CODES_LINE, ENTER_PROGRAMMING_MODE + READ_CODES + READ_CODES},
 };
@@ -59,7 +61,7 @@ TEST_P(DeviceCodes, line_and_instructions)
     const CodesCase& c = GetParam();
     if (c.in_programming_mode) enter_programming_mode();
     testing::internal::CaptureStdout();
-    c.run();
+    c.run(program);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(events(), c.events);
 }

@@ -19,16 +19,16 @@ protected:
     void SetUp() override
     {
         reset_program_state();
-        port_base = BASE;
-        install_port(port);
+        link.base = BASE;
     }
 
     test::RecordingPort port;
+    Link link{port};
 };
 
 TEST_F(ExchangeTest, shift_byte_clocks_msb_first_with_three_writes_per_bit)
 {
-    shift_byte(0xA5);
+    shift_byte(link, 0xA5);
     const std::vector<std::uint8_t> expected = {0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06,
                                                 0x04, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04,
                                                 0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06, 0x04};
@@ -49,13 +49,14 @@ TEST_F(ExchangeTest, shift_byte_reads_miso_after_each_rising_edge)
         void write(std::uint16_t, std::uint8_t) override {}
         int reads = 0;
     } miso;
-    install_port(miso);
-    EXPECT_EQ(shift_byte(0x00), 0x91);
+    Link scripted{miso};
+    scripted.base = BASE;
+    EXPECT_EQ(shift_byte(scripted, 0x00), 0x91);
 }
 
 TEST_F(ExchangeTest, instruction_costs_96_writes_and_32_reads_and_sends_low_bytes_only)
 {
-    send_instruction(0x1AC, 0x253, 0x300, 0x4FF);
+    const Reply reply = send_instruction(link, 0x1AC, 0x253, 0x300, 0x4FF);
     EXPECT_EQ(port.writes_to(BASE).size(), 96u);
     EXPECT_EQ(port.reads_of(BASE + status_offset), 32u);
     EXPECT_EQ(port.log.size(), 128u);
@@ -71,17 +72,18 @@ TEST_F(ExchangeTest, instruction_costs_96_writes_and_32_reads_and_sends_low_byte
     EXPECT_EQ(sent[2], 0x00);
     EXPECT_EQ(sent[3], 0xFF);
     // The idle recording port answers 0xFF: every bit of every answer byte reads 1.
-    EXPECT_EQ(r1, 0xFF);
-    EXPECT_EQ(r4, 0xFF);
+    EXPECT_EQ(reply.r1, 0xFF);
+    EXPECT_EQ(reply.r4, 0xFF);
 }
 
 TEST_F(ExchangeTest, debug_trace_shows_bytes_sent_and_received)
 {
     debug_mode = 1;
     test::RecordingPort quiet(nullptr, 0x00);
-    install_port(quiet);
+    Link quiet_link{quiet};
+    quiet_link.base = BASE;
     testing::internal::CaptureStdout();
-    send_instruction(0x120, 0x01, 0xAB, 0x00);
+    send_instruction(quiet_link, 0x120, 0x01, 0xAB, 0x00);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[cmd: 20 adr_hi: 01 adr_lo: ab data: 00 -> 00 00 00 00]\n");
 }

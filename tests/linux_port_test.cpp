@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "link/cable.h"
+#include "link/exit_handler.h"
+#include "link/link.h"
 #include "port/port.h"
 #include "process/stop_signals.h"
 #include "tests/case_name.h"
@@ -362,10 +364,10 @@ TEST_F(LinuxPortTest, releases_the_port_after_the_exit_handlers_last_write)
             static FakeHost child_host(dir.path(), child_log);
             child_host.add_port(0, 0x378);
             static LinuxPort port(child_host, lpt_table, "lptprog", paths);
-            install_port(port);
-            std::atexit(release_reset);
-            port_base = 0x378;
-            port_write(port_base, MOSI);
+            static Link link(port);
+            register_exit_handler(link);
+            link.base = 0x378;
+            link.write(link.base, MOSI);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -458,7 +460,6 @@ TEST_F(LinuxPortPacing, burst_of_writes_is_spread_to_one_microsecond_each)
 {
     for (const bool direct : {false, true}) {
         SCOPED_TRACE(direct ? "direct I/O" : "ppdev");
-        reset_program_state();
         host.ioctl_ns = 100;
         open_port(direct);
         host.keep_bus_times = true;
@@ -492,12 +493,12 @@ TEST_P(LinuxPortDelay, five_units_at_the_default_factor_last_ten_milliseconds)
 {
     host.ioctl_ns = static_cast<std::uint64_t>(GetParam());
     open_port(false);
-    install_port(port);
-    port_base = 0x378;
+    Link link(port);
+    link.base = 0x378;
     const std::size_t calls = log.lines().size();
     const std::uint64_t start = host.now_ns;
 
-    port_delay(5);
+    port_delay(link, 5);
 
     EXPECT_GE(host.now_ns - start, 10'000'000u);
     EXPECT_LE(host.now_ns - start, 10'000'000u + host.clock_read_ns);
@@ -514,9 +515,9 @@ TEST_F(LinuxPortPacing, stop_signal_ends_the_program_in_the_middle_of_a_long_del
     EXPECT_EXIT(
         {
             install_stop_signals([](int status) { std::exit(status); });
-            install_port(port);
-            port_base = 0x378;
-            port_delay(100);
+            Link link(port);
+            link.base = 0x378;
+            port_delay(link, 100);
             std::exit(0);
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
@@ -593,13 +594,12 @@ TEST_P(LinuxPortReason, find_cable_says_why_the_port_is_out_of_reach)
         "Can't find the AVR program cable on LPT1!\n" +
         (reason_case.reason.empty() ? "" : with_paths(reason_case.reason, dir.path()) + "\n");
 
-    EXPECT_EXIT(
-        {
-            static LinuxPort port(host, lpt_table, "lptprog", paths);
-            install_port(port);
-            find_cable(1);
-        },
-        ::testing::ExitedWithCode(1), ::testing::Eq(expected));
+    LinuxPort port(host, lpt_table, "lptprog", paths);
+    Link link(port);
+    link.lpt_number = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(find_cable(link));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -706,13 +706,11 @@ TEST_P(LinuxPortUnsearched, no_cable_names_each_port_not_searched_and_the_variab
     for (const std::string& line : GetParam().lines)
         expected += with_paths(line, dir.path()) + "\n";
 
-    EXPECT_EXIT(
-        {
-            static LinuxPort port(host, lpt_table, "lptprog", host.paths);
-            install_port(port);
-            find_cable(-1);
-        },
-        ::testing::ExitedWithCode(1), ::testing::Eq(expected));
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    Link link(port);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(find_cable(link));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
 }
 
 const std::string NO_PORT_AT_LPT0 = "lptprog: LPT0 (0x3bc): no parallel port at this address";

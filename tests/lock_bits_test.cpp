@@ -69,7 +69,7 @@ TEST_P(LockBitDialogue, sends_at_most_the_confirmed_instruction)
     enter_programming_mode();
     test::ConsoleInput input(c.input);
     testing::internal::CaptureStdout();
-    command_write_lock_bits();
+    command_write_lock_bits(program);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(events(), c.sent);
     EXPECT_EQ(input.rest(), c.rest);
@@ -85,8 +85,8 @@ using LockOptions = test::ChipOnBench;
 TEST_F(LockOptions, write_then_read_protect_enter_programming_mode_once_and_report_after_sending)
 {
     testing::internal::CaptureStdout();
-    option_write_protect("-wp", nullptr);
-    option_read_protect("-rp", nullptr);
+    option_write_protect(program, "-wp", nullptr);
+    option_read_protect(program, "-rp", nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Sent write protect bit\nSent write protect and read protect bits\n");
     const Events expected = {"write 00",    "delay 20", "write 01",    "delay 20",
@@ -100,7 +100,7 @@ TEST_F(LockOptions, write_then_read_protect_enter_programming_mode_once_and_repo
 // full write cycle: the bench's chip shows whether the writes were taken.
 struct LockEffectCase {
     const char* behaviour;
-    void (*lock)(const char*, char* const*);
+    void (*lock)(Program&, const char*, char* const*);
     bool writes_taken;
 };
 
@@ -109,7 +109,7 @@ void PrintTo(const LockEffectCase& c, std::ostream* os)
     *os << c.behaviour;
 }
 
-void no_lock(const char*, char* const*) {}
+void no_lock(Program&, const char*, char* const*) {}
 
 const LockEffectCase lock_effect_cases[] = {
     {"unlocked_chip_takes_writes", no_lock, true},
@@ -124,12 +124,12 @@ TEST_P(LockEffect, writes_after_the_lock)
 {
     enter_programming_mode();
     testing::internal::CaptureStdout();
-    GetParam().lock("", nullptr);
+    GetParam().lock(program, "", nullptr);
     testing::internal::GetCapturedStdout();
-    send_instruction(0xC0, 0x00, 0x05, 0x12);
-    port_delay(5000);  // longer than the 4 ms write cycle, one access per microsecond
-    send_instruction(0x40, 0x00, 0x05, 0x34);
-    port_delay(5000);
+    send_instruction(link, 0xC0, 0x00, 0x05, 0x12);
+    port_delay(link, 5000);  // longer than the 4 ms write cycle, one access per microsecond
+    send_instruction(link, 0x40, 0x00, 0x05, 0x34);
+    port_delay(link, 5000);
     EXPECT_EQ(bench.chip().eeprom[5], GetParam().writes_taken ? 0x12 : 0xFF);
     EXPECT_EQ(bench.chip().flash[5], GetParam().writes_taken ? 0xFF34 : 0xFFFF);
 }

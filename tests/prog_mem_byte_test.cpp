@@ -182,7 +182,7 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_build_setting_says)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const std::int16_t result =
-        prog_mem_byte(c.call.type, c.call.adr_hi, c.call.adr_lo, c.call.value);
+        prog_mem_byte(chip_on_bench.link, c.call.type, c.call.adr_hi, c.call.adr_lo, c.call.value);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
 

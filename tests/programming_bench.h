@@ -11,6 +11,7 @@
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
 #include "tests/recording_port.h"
+#include "ui/program.h"
 #include "ui/program_state.h"
 
 namespace lptprog::test {
@@ -24,20 +25,21 @@ struct ProgrammingBench {
         : bench(config, chip)
     {
         reset_program_state();
-        install_port(recorder);
-        port_base = BASE;
-        delay_factor = factor;
-        enable_programming();
+        link.base = BASE;
+        link.delay_factor = factor;
+        EXPECT_TRUE(enable_programming(link));
         recorder.log.clear();
     }
 
     std::vector<std::string> events() const
     {
-        return port_events(recorder.log, BASE, delay_factor);
+        return port_events(recorder.log, BASE, link.delay_factor);
     }
 
     sim::Bench bench;
     RecordingPort recorder{&bench};
+    Program program{recorder, "lptprog"};
+    Link& link = program.link;
 };
 
 inline sim::BenchConfig stuck_flash_at(std::size_t address)

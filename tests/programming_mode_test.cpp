@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,26 +43,44 @@ protected:
         config.no_target = no_target;
         bench = std::make_unique<sim::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
-        install_port(*recorder);
-        port_base = BASE;  // located already: only the programming-mode traffic is recorded
-        delay_factor = 1;
+        link = std::make_unique<Link>(*recorder);
+        link->base = BASE;  // located already: only the programming-mode traffic is recorded
+        link->delay_factor = 1;
     }
 
-    Events events() const { return test::port_events(recorder->log, BASE, delay_factor); }
+    Events events() const { return test::port_events(recorder->log, BASE, link->delay_factor); }
+
+    // The first three bytes clocked in on MISO during the last instruction: its last 32 status
+    // reads, most significant bit first.
+    std::vector<std::uint8_t> answer_to_the_last_instruction() const
+    {
+        std::vector<bool> bits;
+        for (auto access = recorder->log.rbegin(); access != recorder->log.rend(); ++access) {
+            if (!access->is_write && access->address == BASE + status_offset) {
+                bits.insert(bits.begin(), (access->value & MISO) != 0);
+                if (bits.size() == 32) break;
+            }
+        }
+        std::vector<std::uint8_t> bytes(3);
+        for (std::size_t bit = 0; bit < 24; ++bit) {
+            if (bits[bit]) bytes[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+        }
+        return bytes;
+    }
 
     std::unique_ptr<sim::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
+    std::unique_ptr<Link> link;
 };
 
 TEST_F(ProgrammingModeTest, echo_at_first_attempt_needs_no_extra_clock)
 {
     wire();
-    enable_programming();
-    EXPECT_EQ(chip_enabled, 1);
+    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_TRUE(link->chip_enabled);
     EXPECT_EQ(events(), RESET_PULSE + ENABLE);
-    EXPECT_EQ(r1, 0x00);
-    EXPECT_EQ(r2, 0xAC);
-    EXPECT_EQ(r3, 0x53);
+    // The chip's answer: nothing yet, then the echo of the first two bytes.
+    EXPECT_EQ(answer_to_the_last_instruction(), (std::vector<std::uint8_t>{0x00, 0xAC, 0x53}));
 }
 
 TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_failed_attempt)
@@ -71,19 +88,19 @@ TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_fa
     sim::TargetFaults faults;
     faults.sync_attempt = 3;
     wire(faults);
-    enable_programming();
-    EXPECT_EQ(chip_enabled, 1);
+    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_TRUE(link->chip_enabled);
     EXPECT_EQ(events(), RESET_PULSE + ENABLE + SCK_PULSE + ENABLE + SCK_PULSE + ENABLE);
 }
 
 TEST_F(ProgrammingModeTest, second_call_sends_and_prints_nothing)
 {
     wire();
-    enable_programming();
+    ASSERT_TRUE(enable_programming(*link));
     recorder->log.clear();
     debug_mode = 1;
     testing::internal::CaptureStdout();
-    enable_programming();
+    EXPECT_TRUE(enable_programming(*link));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(recorder->log.empty());
 }
@@ -93,7 +110,7 @@ TEST_F(ProgrammingModeTest, debug_trace_of_a_successful_entry)
     wire();
     debug_mode = 1;
     testing::internal::CaptureStdout();
-    enable_programming();
+    EXPECT_TRUE(enable_programming(*link));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Sending the programming enable command\n"
               "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
@@ -104,41 +121,30 @@ TEST_F(ProgrammingModeTest, debug_trace_of_a_successful_entry)
 TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mode_afresh)
 {
     wire();
-    enable_programming();
+    ASSERT_TRUE(enable_programming(*link));
     bench->chip().flash[7] = 0x1234;
     bench->chip().eeprom[3] = 0x56;
     recorder->log.clear();
     testing::internal::CaptureStdout();
-    chip_erase();
+    EXPECT_TRUE(chip_erase(*link));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sending the chip ERASE command\n");
     const Events erase = {"ac 80 00 00", "delay 20", "write 01", "delay 20"};
     EXPECT_EQ(events(), erase + RESET_PULSE + ENABLE);
-    EXPECT_EQ(chip_enabled, 1);
+    EXPECT_TRUE(link->chip_enabled);
     EXPECT_EQ(bench->chip(), sim::Chip{});
 }
 
-// Counts what reached the data register, reported on stderr when the program ends.
-test::RecordingPort* ending_recorder = nullptr;
-
-void report_data_writes()
-{
-    const std::vector<std::uint8_t> writes = ending_recorder->writes_to(BASE);
-    std::fprintf(stderr, "writes=%zu last=%02x", writes.size(), writes.back());
-}
-
-using ProgrammingModeDeathTest = ProgrammingModeTest;
-
-TEST_F(ProgrammingModeDeathTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_status_1)
+TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fails)
 {
     wire({}, true);
-    ending_recorder = recorder.get();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(enable_programming(*link));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
+    EXPECT_FALSE(link->chip_enabled);
     // 3 reset writes, 10 x (96 + 2) and the final 0x00.
-    EXPECT_EXIT(
-        {
-            std::atexit(report_data_writes);
-            enable_programming();
-        },
-        ::testing::ExitedWithCode(1), "^writes=984 last=00$");
+    const std::vector<std::uint8_t> writes = recorder->writes_to(BASE);
+    EXPECT_EQ(writes.size(), 984u);
+    EXPECT_EQ(writes.back(), 0x00);
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ namespace {
 
 using Events = std::vector<std::string>;
 using Words = std::uint16_t[MEM_IMAGE_WORDS];
-using Read = void (*)(std::int16_t start, std::int16_t end, Words& words);
+using Read = void (*)(Link& link, std::int16_t start, std::int16_t end, Words& words);
 
 // The EEPROM listing keeps nothing of what it reads.
-void list_eeprom(std::int16_t start, std::int16_t end, Words&)
+void list_eeprom(Link& link, std::int16_t start, std::int16_t end, Words&)
 {
-    list_eeprom_memory(start, end);
+    list_eeprom_memory(link, start, end);
 }
 
 // A chip in programming mode whose every cell tells its address apart from its neighbours, and
@@ -77,7 +77,7 @@ TEST_P(ReadOutSequence, one_read_instruction_per_byte_in_ascending_order)
 {
     const SequenceCase& c = GetParam();
     testing::internal::CaptureStdout();
-    c.read(c.start, c.end, words);
+    c.read(link, c.start, c.end, words);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(events(), c.events);
 }
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadOutSequence, ::testing::ValuesIn(sequence_ca
 
 TEST_F(ReadOut, read_program_memory_fills_only_the_range_of_the_words_passed)
 {
-    read_program_memory(3, 4095, words);
+    read_program_memory(link, 3, 4095, words);
     EXPECT_EQ(words[2], 0xFFFF);
     EXPECT_EQ(words[3], 0xA003);
     EXPECT_EQ(words[4095], 0xAFFF);
@@ -101,7 +101,7 @@ TEST_F(ReadOut, read_program_memory_fills_only_the_range_of_the_words_passed)
 
 TEST_F(ReadOut, read_eeprom_memory_leaves_high_halves_0)
 {
-    read_eeprom_memory(0, 511, words);
+    read_eeprom_memory(link, 0, 511, words);
     for (int a = 0; a <= 511; ++a) {
         ASSERT_EQ(words[a], static_cast<std::uint8_t>(a * 7)) << "address " << a;
     }
@@ -110,12 +110,12 @@ TEST_F(ReadOut, read_eeprom_memory_leaves_high_halves_0)
 
 TEST_F(ReadOut, program_listing_keeps_what_it_read_and_eeprom_listing_nothing)
 {
-    read_program_memory(0, 100, words);
+    read_program_memory(link, 0, 100, words);
     bench.chip().flash[5] = 0x1234;
     bench.chip().eeprom[6] = 0x56;
     testing::internal::CaptureStdout();
-    list_program_memory(0, 10, words);
-    list_eeprom_memory(0, 10);
+    list_program_memory(link, 0, 10, words);
+    list_eeprom_memory(link, 0, 10);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(words[5], 0x1234);
     EXPECT_EQ(words[6], 0xA006);
@@ -165,7 +165,7 @@ TEST_P(ReadOutTrace, debug_output)
     const TraceCase& c = GetParam();
     debug_mode = 1;
     testing::internal::CaptureStdout();
-    c.read(c.start, c.end, words);
+    c.read(link, c.start, c.end, words);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
 }
 

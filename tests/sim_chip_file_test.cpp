@@ -65,8 +65,7 @@ TEST_F(ChipFileTest, missing_file_is_an_erased_chip_saved_at_finish_in_documente
     EXPECT_FALSE(std::filesystem::exists(path_));
 
     // A program changes the chip through the cable; the file records it at the end.
-    install_port(*bench);
-    test::TestCable cable;
+    test::TestCable cable(*bench);
     ASSERT_EQ(cable.enable(), 1);
     cable.send({0xC0, 0x01, 0xFF, 0x42});
     cable.send({0xAC, 0xF9, 0x00, 0x00});

@@ -32,15 +32,14 @@ TEST_P(PcWiringTest, ports_power_up_idle_and_cable_loops_back)
     config.cable_ports = GetParam().cables;
     config.no_target = GetParam().no_target;
     Bench bench(config);
-    install_port(bench);
     for (std::size_t lpt = 0; lpt < LPT_BASES.size(); ++lpt) {
         SCOPED_TRACE("LPT" + std::to_string(lpt));
         const std::uint16_t base = LPT_BASES[lpt];
-        EXPECT_EQ(port_read(base), 0x00);
-        EXPECT_EQ(port_read(base + 2), 0x0C);
-        EXPECT_EQ(port_read(base + 1), GetParam().status[lpt].loop_back_low);
-        port_write(base + 2, 0x0E);
-        EXPECT_EQ(port_read(base + 1), GetParam().status[lpt].loop_back_high);
+        EXPECT_EQ(bench.read(base), 0x00);
+        EXPECT_EQ(bench.read(base + 2), 0x0C);
+        EXPECT_EQ(bench.read(base + 1), GetParam().status[lpt].loop_back_low);
+        bench.write(base + 2, 0x0E);
+        EXPECT_EQ(bench.read(base + 1), GetParam().status[lpt].loop_back_high);
     }
 }
 
@@ -64,25 +63,23 @@ TEST(PcTest, target_answers_only_on_first_listed_cable)
     BenchConfig config;
     config.cable_ports = {2, 0};
     Bench bench(config);
-    install_port(bench);
-    EXPECT_EQ(test::TestCable(LPT_BASES[0]).enable(), 0);
-    EXPECT_EQ(test::TestCable(LPT_BASES[2]).enable(), 1);
+    EXPECT_EQ(test::TestCable(bench, LPT_BASES[0]).enable(), 0);
+    EXPECT_EQ(test::TestCable(bench, LPT_BASES[2]).enable(), 1);
 }
 
 TEST(PcTest, registers_read_back_and_unmapped_addresses_float)
 {
     Bench bench(BenchConfig{});
-    install_port(bench);
-    port_write(0x3BC, 0x5A);
-    port_write(0x3BE, 0x33);
-    port_write(0x379, 0x00);  // status is input only
+    bench.write(0x3BC, 0x5A);
+    bench.write(0x3BE, 0x33);
+    bench.write(0x379, 0x00);  // status is input only
     for (const std::uint16_t address : {0x000, 0x277, 0x27B, 0x37B, 0x3BB, 0x3BF, 0xFFFF}) {
-        port_write(address, 0x00);
-        EXPECT_EQ(port_read(address), 0xFF) << std::hex << address;
+        bench.write(address, 0x00);
+        EXPECT_EQ(bench.read(address), 0xFF) << std::hex << address;
     }
-    EXPECT_EQ(port_read(0x3BC), 0x5A);
-    EXPECT_EQ(port_read(0x3BE), 0x33);
-    EXPECT_EQ(port_read(0x379), 0x6F);
+    EXPECT_EQ(bench.read(0x3BC), 0x5A);
+    EXPECT_EQ(bench.read(0x3BE), 0x33);
+    EXPECT_EQ(bench.read(0x379), 0x6F);
     EXPECT_EQ(bench.data_register(0), 0x5A);
     EXPECT_EQ(bench.control_register(0), 0x33);
     EXPECT_EQ(bench.data_register(1), 0x00);
@@ -92,12 +89,11 @@ TEST(PcTest, registers_read_back_and_unmapped_addresses_float)
 TEST(PcTest, every_port_access_takes_one_microsecond)
 {
     Bench bench(BenchConfig{});
-    install_port(bench);
     EXPECT_EQ(bench.now(), 0u);
-    port_read(0x37A);
-    port_write(0x378, 0x01);
-    port_read(0x1234);
-    port_write(0x1234, 0x00);
+    bench.read(0x37A);
+    bench.write(0x378, 0x01);
+    bench.read(0x1234);
+    bench.write(0x1234, 0x00);
     EXPECT_EQ(bench.now(), 4u);
 }
 

@@ -18,18 +18,21 @@ namespace {
 constexpr const char* VARIABLES[] = {"LPTPROG_SIM_CHIP", "LPTPROG_SIM_CABLE", "LPTPROG_SIM_FAULT",
                                      "LPTPROG_SIM_VCD"};
 
-// In the child: only the given variable set, then the bench started and installed.
+// The bench of the child, which its exit handler drives.
+Port* started_bench = nullptr;
+
+// In the child: only the given variable set, then the bench started.
 void start_with(const char* variable, const std::string& value)
 {
     for (const char* name : VARIABLES) ::unsetenv(name);
     ::setenv(variable, value.c_str(), 1);
-    install_port(start_bench("lptprog-sim"));
+    started_bench = &start_bench("lptprog-sim");
 }
 
 // An exit handler as the program registers it after start-up: it still drives the cable.
 void write_eeprom_at_exit()
 {
-    test::TestCable cable;
+    test::TestCable cable(*started_bench);
     if (cable.enable() == 1) cable.send({0xC0, 0x00, 0x07, 0x5A});
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "port/port.h"
 #include "sim/bench.h"
@@ -21,41 +22,41 @@ protected:
     void start(const BenchConfig& config, const Chip& chip)
     {
         bench_ = std::make_unique<Bench>(config, chip);
-        install_port(*bench_);
+        cable_.emplace(*bench_);
     }
 
-    void enter() { ASSERT_EQ(cable_.enable(), 1); }
+    void enter() { ASSERT_EQ(cable_->enable(), 1); }
 
     // Lets any write cycle run out.
-    void wait_write_cycle() { cable_.wait(WRITE_CYCLE_ACCESSES); }
+    void wait_write_cycle() { cable_->wait(WRITE_CYCLE_ACCESSES); }
 
     std::unique_ptr<Bench> bench_;
-    TestCable cable_;
+    std::optional<TestCable> cable_;
 };
 
 TEST_F(TargetTest, programming_enable_on_fresh_entry_answers_00_ac_53_00)
 {
-    cable_.reset_pulse();
-    EXPECT_EQ(cable_.send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x53, 0x00}));
+    cable_->reset_pulse();
+    EXPECT_EQ(cable_->send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x53, 0x00}));
 }
 
 TEST_F(TargetTest, handshake_needs_ac_and_53_in_consecutive_bytes)
 {
-    cable_.reset_pulse();
-    EXPECT_EQ(cable_.send({0xAC, 0x00, 0x53, 0x00}), (Instruction{0x00, 0xAC, 0x00, 0x00}));
+    cable_->reset_pulse();
+    EXPECT_EQ(cable_->send({0xAC, 0x00, 0x53, 0x00}), (Instruction{0x00, 0xAC, 0x00, 0x00}));
     // Still waiting for the handshake: a read is not taken.
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x00, 0x00, 0x00}));
     // A repeated 0xAC is answered again, and 0x53 right after it enters programming mode.
-    EXPECT_EQ(cable_.send({0xAC, 0xAC, 0x53, 0x00}), (Instruction{0x00, 0xAC, 0xAC, 0x53}));
-    EXPECT_EQ(cable_.shift_byte(0x00), 0x00);  // completes the programming-enable instruction
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x30, 0x00, 0x1E}));
+    EXPECT_EQ(cable_->send({0xAC, 0xAC, 0x53, 0x00}), (Instruction{0x00, 0xAC, 0xAC, 0x53}));
+    EXPECT_EQ(cable_->shift_byte(0x00), 0x00);  // completes the programming-enable instruction
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x30, 0x00, 0x1E}));
 }
 
 TEST_F(TargetTest, programming_mode_echoes_one_byte_late)
 {
     enter();
-    EXPECT_EQ(cable_.send({0x40, 0x01, 0x23, 0xCD}), (Instruction{0x00, 0x40, 0x01, 0x23}));
-    EXPECT_EQ(cable_.send({0x12, 0x34, 0x56, 0x78}), (Instruction{0xCD, 0x12, 0x34, 0x56}));
+    EXPECT_EQ(cable_->send({0x40, 0x01, 0x23, 0xCD}), (Instruction{0x00, 0x40, 0x01, 0x23}));
+    EXPECT_EQ(cable_->send({0x12, 0x34, 0x56, 0x78}), (Instruction{0xCD, 0x12, 0x34, 0x56}));
 }
 
 TEST_F(TargetTest, releasing_reset_ends_programming_mode)
@@ -63,13 +64,13 @@ TEST_F(TargetTest, releasing_reset_ends_programming_mode)
     enter();
     // The chip runs: its serial interface is off and MISO floats high, whatever SCK does.
     for (const std::uint8_t data : {0x01, 0x03, 0x07, 0x01}) {
-        port_write(0x378, data);
-        EXPECT_EQ(port_read(0x379) & 0x10, 0x10);
+        bench_->write(0x378, data);
+        EXPECT_EQ(bench_->read(0x379) & 0x10, 0x10);
     }
-    port_write(0x378, 0x00);
-    EXPECT_EQ(port_read(0x379) & 0x10, 0x00);
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(cable_.enable(), 1);
+    bench_->write(0x378, 0x00);
+    EXPECT_EQ(bench_->read(0x379) & 0x10, 0x00);
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(cable_->enable(), 1);
 }
 
 struct ReadCase {
@@ -90,7 +91,7 @@ TEST_P(TargetReadTest, read_answers_in_fourth_byte)
     start(BenchConfig{}, chip);
     enter();
     const Instruction& sent = GetParam().instruction;
-    EXPECT_EQ(cable_.send(sent), (Instruction{0x00, sent[0], sent[1], GetParam().answer}));
+    EXPECT_EQ(cable_->send(sent), (Instruction{0x00, sent[0], sent[1], GetParam().answer}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +140,7 @@ TEST_P(TargetWriteTest, write_changes_only_the_addressed_cell)
 {
     start(BenchConfig{}, chip_with(GetParam().before));
     enter();
-    cable_.send(GetParam().instruction);
+    cable_->send(GetParam().instruction);
     EXPECT_EQ(bench_->chip(), chip_with(GetParam().after));
 }
 
@@ -171,10 +172,10 @@ protected:
         start(BenchConfig{}, Chip{});
         enter();
         const std::uint64_t write_start = bench_->now();
-        cable_.send(GetParam().write);
+        cable_->send(GetParam().write);
         const std::uint64_t cycle_start = write_start + TestCable::LAST_BIT_IN;
-        cable_.wait(cycle_start + offset - TestCable::THIRD_BYTE_IN - bench_->now());
-        return cable_.send(GetParam().read)[3];
+        cable_->wait(cycle_start + offset - TestCable::THIRD_BYTE_IN - bench_->now());
+        return cable_->send(GetParam().read)[3];
     }
 };
 
@@ -200,23 +201,23 @@ TEST_F(TargetTest, write_cycle_hides_only_the_byte_being_written)
     chip.eeprom[0x010] = 0x9A;
     start(BenchConfig{}, chip);
     enter();
-    cable_.send({0x40, 0x00, 0x10, 0x00});
-    EXPECT_EQ(cable_.send({0x28, 0x00, 0x10, 0x00})[3], 0x12);
-    EXPECT_EQ(cable_.send({0x20, 0x00, 0x11, 0x00})[3], 0x78);
-    EXPECT_EQ(cable_.send({0xA0, 0x00, 0x10, 0x00})[3], 0x9A);
-    EXPECT_EQ(cable_.send({0x20, 0x00, 0x10, 0x00})[3], 0x7F);
+    cable_->send({0x40, 0x00, 0x10, 0x00});
+    EXPECT_EQ(cable_->send({0x28, 0x00, 0x10, 0x00})[3], 0x12);
+    EXPECT_EQ(cable_->send({0x20, 0x00, 0x11, 0x00})[3], 0x78);
+    EXPECT_EQ(cable_->send({0xA0, 0x00, 0x10, 0x00})[3], 0x9A);
+    EXPECT_EQ(cable_->send({0x20, 0x00, 0x10, 0x00})[3], 0x7F);
 }
 
 TEST_F(TargetTest, writes_during_write_cycle_are_ignored)
 {
     enter();
-    cable_.send({0xC0, 0x00, 0x10, 0x11});
-    cable_.send({0xC0, 0x00, 0x20, 0x22});
-    cable_.send({0x40, 0x00, 0x30, 0x00});
+    cable_->send({0xC0, 0x00, 0x10, 0x11});
+    cable_->send({0xC0, 0x00, 0x20, 0x22});
+    cable_->send({0x40, 0x00, 0x30, 0x00});
     EXPECT_EQ(bench_->chip().eeprom[0x20], 0xFF);
     EXPECT_EQ(bench_->chip().flash[0x30], 0xFFFF);
     wait_write_cycle();
-    cable_.send({0xC0, 0x00, 0x20, 0x22});
+    cable_->send({0xC0, 0x00, 0x20, 0x22});
     EXPECT_EQ(bench_->chip().eeprom[0x10], 0x11);
     EXPECT_EQ(bench_->chip().eeprom[0x20], 0x22);
 }
@@ -229,18 +230,18 @@ TEST_F(TargetTest, chip_erase_clears_everything_then_ignores_instructions_until_
     chip.lock_bits = LOCK_LB1 | LOCK_LB2;
     start(BenchConfig{}, chip);
     enter();
-    EXPECT_EQ(cable_.send({0xAC, 0x9F, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x9F, 0x00}));
+    EXPECT_EQ(cable_->send({0xAC, 0x9F, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x9F, 0x00}));
     EXPECT_EQ(bench_->chip(), Chip{});
 
     // Bytes still echo, but nothing is done: no write, no data in a read's fourth byte.
-    EXPECT_EQ(cable_.send({0xC0, 0x00, 0x05, 0x12}), (Instruction{0x00, 0xC0, 0x00, 0x05}));
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x01, 0x00}), (Instruction{0x12, 0x30, 0x00, 0x01}));
-    EXPECT_EQ(cable_.send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x53, 0x00}));
+    EXPECT_EQ(cable_->send({0xC0, 0x00, 0x05, 0x12}), (Instruction{0x00, 0xC0, 0x00, 0x05}));
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x01, 0x00}), (Instruction{0x12, 0x30, 0x00, 0x01}));
+    EXPECT_EQ(cable_->send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x53, 0x00}));
     EXPECT_EQ(bench_->chip(), Chip{});
 
     // A RESET pulse releases RESET, which ends the erase cycle.
     enter();
-    cable_.send({0xC0, 0x00, 0x05, 0x12});
+    cable_->send({0xC0, 0x00, 0x05, 0x12});
     EXPECT_EQ(bench_->chip().eeprom[0x05], 0x12);
 }
 
@@ -262,18 +263,18 @@ TEST_P(TargetLockTest, lock_bits_protect_as_programmed)
     chip.eeprom[0x005] = 0x55;
     start(BenchConfig{}, chip);
     enter();
-    cable_.send({0xAC, lock.second_byte, 0x00, 0x00});
+    cable_->send({0xAC, lock.second_byte, 0x00, 0x00});
     EXPECT_EQ(bench_->chip().lock_bits, lock.lock_bits);
 
-    cable_.send({0x40, 0x01, 0x21, 0x00});
+    cable_->send({0x40, 0x01, 0x21, 0x00});
     wait_write_cycle();
-    cable_.send({0xC0, 0x00, 0x05, 0xAA});
+    cable_->send({0xC0, 0x00, 0x05, 0xAA});
     wait_write_cycle();
     // Without read-back the fourth byte echoes the third: the low address byte, the code index.
-    const Instruction flash = cable_.send({0x20, 0x01, 0x21, 0x00});
-    const Instruction eeprom = cable_.send({0xA0, 0x00, 0x05, 0x00});
+    const Instruction flash = cable_->send({0x20, 0x01, 0x21, 0x00});
+    const Instruction eeprom = cable_->send({0xA0, 0x00, 0x05, 0x00});
     Instruction codes{};
-    for (std::uint8_t i = 0; i < 3; ++i) codes[i] = cable_.send({0x30, 0x00, i, 0x00})[3];
+    for (std::uint8_t i = 0; i < 3; ++i) codes[i] = cable_->send({0x30, 0x00, i, 0x00})[3];
 
     const std::uint8_t flash_value = lock.writes_work ? 0x00 : 0x34;
     const std::uint8_t eeprom_value = lock.writes_work ? 0xAA : 0x55;
@@ -297,9 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TargetTest, lock_bits_are_only_ever_programmed)
 {
     enter();
-    cable_.send({0xAC, 0xFD, 0x00, 0x00});
-    cable_.send({0xAC, 0xFB, 0x00, 0x00});
-    cable_.send({0xAC, 0xFF, 0x00, 0x00});
+    cable_->send({0xAC, 0xFD, 0x00, 0x00});
+    cable_->send({0xAC, 0xFB, 0x00, 0x00});
+    cable_->send({0xAC, 0xFF, 0x00, 0x00});
     enter();
     EXPECT_EQ(bench_->chip().lock_bits, LOCK_LB1 | LOCK_LB2);
 }
@@ -312,9 +313,9 @@ TEST_P(TargetSyncTest, sync_fault_succeeds_at_nth_attempt_after_every_reset)
     BenchConfig config;
     config.target_faults.sync_attempt = GetParam();
     start(config, Chip{});
-    EXPECT_EQ(cable_.enable(), GetParam());
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x00, 0x00})[3], 0x1E);
-    EXPECT_EQ(cable_.enable(), GetParam());
+    EXPECT_EQ(cable_->enable(), GetParam());
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x00, 0x00})[3], 0x1E);
+    EXPECT_EQ(cable_->enable(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Attempts, TargetSyncTest, ::testing::Range(1, 9));
@@ -324,9 +325,9 @@ class TargetFramingTest : public TargetTest, public ::testing::WithParamInterfac
 TEST_P(TargetFramingTest, each_extra_sck_pulse_moves_framing_by_one_bit)
 {
     const int extra_pulses = GetParam();
-    cable_.reset_pulse();
-    for (int i = 0; i < extra_pulses; ++i) cable_.sck_pulse();
-    EXPECT_EQ(cable_.try_enable(), extra_pulses == 0 ? 1 : 9 - extra_pulses);
+    cable_->reset_pulse();
+    for (int i = 0; i < extra_pulses; ++i) cable_->sck_pulse();
+    EXPECT_EQ(cable_->try_enable(), extra_pulses == 0 ? 1 : 9 - extra_pulses);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pulses, TargetFramingTest, ::testing::Range(0, 8));
@@ -336,8 +337,8 @@ TEST_F(TargetTest, no_target_fault_leaves_miso_high)
     BenchConfig config;
     config.no_target = true;
     start(config, Chip{});
-    EXPECT_EQ(cable_.enable(), 0);
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x00, 0x00}), (Instruction{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(cable_->enable(), 0);
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x00, 0x00}), (Instruction{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(bench_->chip(), Chip{});
 }
 
@@ -351,13 +352,13 @@ TEST_F(TargetTest, stuck_cells_survive_writes_and_chip_erase)
     chip.eeprom.fill(0xAA);
     start(config, chip);
     enter();
-    cable_.send({0x40, 0x01, 0x23, 0x00});
+    cable_->send({0x40, 0x01, 0x23, 0x00});
     wait_write_cycle();
-    cable_.send({0xC0, 0x00, 0x45, 0x00});
+    cable_->send({0xC0, 0x00, 0x45, 0x00});
     wait_write_cycle();
-    EXPECT_EQ(cable_.send({0x20, 0x01, 0x23, 0x00})[3], 0xAA);
-    EXPECT_EQ(cable_.send({0xA0, 0x00, 0x45, 0x00})[3], 0xAA);
-    cable_.send({0xAC, 0x80, 0x00, 0x00});
+    EXPECT_EQ(cable_->send({0x20, 0x01, 0x23, 0x00})[3], 0xAA);
+    EXPECT_EQ(cable_->send({0xA0, 0x00, 0x45, 0x00})[3], 0xAA);
+    cable_->send({0xAC, 0x80, 0x00, 0x00});
 
     Chip expected;
     expected.flash[0x123] = 0xAAAA;

@@ -13,7 +13,7 @@ using Instruction = std::array<std::uint8_t, 4>;
 
 class TestCable {
 public:
-    explicit TestCable(std::uint16_t base = 0x378) : base_(base) {}
+    explicit TestCable(Port& port, std::uint16_t base = 0x378) : port_(port), base_(base) {}
 
     // MSB first: MOSI set with SCK low, SCK up, MISO read, SCK down.
     std::uint8_t shift_byte(std::uint8_t value)
@@ -21,10 +21,11 @@ public:
         std::uint8_t received = 0;
         for (int bit = 7; bit >= 0; --bit) {
             const std::uint8_t mosi = ((value >> bit) & 1) != 0 ? MOSI : 0x00;
-            port_write(base_, mosi);
-            port_write(base_, mosi | SCK);
-            if ((port_read(base_ + 1) & MISO) != 0) received |= static_cast<std::uint8_t>(1 << bit);
-            port_write(base_, mosi);
+            port_.write(base_, mosi);
+            port_.write(base_, mosi | SCK);
+            if ((port_.read(base_ + 1) & MISO) != 0)
+                received |= static_cast<std::uint8_t>(1 << bit);
+            port_.write(base_, mosi);
         }
         return received;
     }
@@ -38,23 +39,23 @@ public:
 
     void reset_pulse()
     {
-        port_write(base_, 0x00);
-        port_write(base_, RESET);
-        port_write(base_, 0x00);
+        port_.write(base_, 0x00);
+        port_.write(base_, RESET);
+        port_.write(base_, 0x00);
     }
 
-    void release_reset() { port_write(base_, RESET); }
+    void release_reset() { port_.write(base_, RESET); }
 
     void sck_pulse()
     {
-        port_write(base_, SCK);
-        port_write(base_, 0x00);
+        port_.write(base_, SCK);
+        port_.write(base_, 0x00);
     }
 
     // A busy wait as the programmer's delay does it: control-register reads, one access each.
     void wait(std::uint64_t accesses)
     {
-        for (std::uint64_t i = 0; i < accesses; ++i) static_cast<void>(port_read(base_ + 2));
+        for (std::uint64_t i = 0; i < accesses; ++i) static_cast<void>(port_.read(base_ + 2));
     }
 
     // The programming-enable retry loop: up to `attempts` tries with an SCK pulse after each
@@ -87,6 +88,7 @@ private:
     static constexpr std::uint8_t MOSI = 0x04;
     static constexpr std::uint8_t MISO = 0x10;
 
+    Port& port_;
     const std::uint16_t base_;
 };
 

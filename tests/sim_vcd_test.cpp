@@ -41,11 +41,10 @@ TEST_F(VcdTest, waveform_records_each_line_change_at_its_access)
 {
     const auto bench = open(BenchConfig{});
     ASSERT_TRUE(bench);
-    install_port(*bench);
-    test::TestCable cable;
+    test::TestCable cable(*bench);
     cable.reset_pulse();
     cable.shift_byte(0xAC);
-    port_read(0x379);
+    bench->read(0x379);
     std::string error;
     ASSERT_TRUE(bench->finish(error)) << error;
 
@@ -72,8 +71,7 @@ TEST_F(VcdTest, waveform_without_cable_has_unknown_lines)
     config.cable_ports.clear();
     const auto bench = open(config);
     ASSERT_TRUE(bench);
-    install_port(*bench);
-    port_write(0x378, 0x07);
+    bench->write(0x378, 0x07);
     std::string error;
     ASSERT_TRUE(bench->finish(error)) << error;
     EXPECT_EQ(test::read_text(path_), std::string(HEADER) + "xr\nxc\nxo\nxi\n$end\n#1\n");

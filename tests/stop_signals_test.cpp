@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "link/cable.h"
+#include "link/exit_handler.h"
+#include "link/link.h"
 #include "port/port.h"
 #include "process/end_program.h"
 #include "tests/case_name.h"
@@ -56,15 +57,16 @@ std::vector<std::string> lines_of(const std::string& text)
 }
 
 // The program as run_program sets it up, on a port that logs to `path`, with the cable found.
-void start_program(const std::string& path, std::uint16_t hold)
+Link& start_program(const std::string& path, bool hold)
 {
     reset_program_state();
     static LoggingPort port(path);
-    install_port(port);
-    std::atexit(release_reset);
+    static Link link(port);
+    register_exit_handler(link);
     install_stop_signals(end_program);
-    port_base = 0x378;
-    hold_reset = hold;
+    link.base = 0x378;
+    link.hold_reset = hold;
+    return link;
 }
 
 struct SignalCase {
@@ -89,9 +91,9 @@ TEST_P(StopSignal, next_port_access_ends_the_program_through_the_exit_handler)
     EXPECT_EXIT(
         {
             // After -en, so that the exit handler makes its 1001 writes with the signal pending.
-            start_program(log, 0);
+            Link& link = start_program(log, false);
             std::raise(signal);
-            port_read(0x379);
+            link.read(0x379);
             std::exit(99);
         },
         ::testing::ExitedWithCode(128 + signal), "");
@@ -115,7 +117,7 @@ TEST_F(StopSignalWhileEnding, signal_during_the_normal_end_leaves_its_status)
 {
     EXPECT_EXIT(
         {
-            start_program(log, 1);
+            start_program(log, true);
             // Registered last, so it runs first: the signal comes while the program ends.
             std::atexit([] { std::raise(SIGTERM); });
             end_program(0);

@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "link/cable.h"
-#include "port/port.h"
 #include "process/debug_mode.h"
-#include "process/end_program.h"
 #include "ui/rows/alter_rows.h"
 #include "ui/rows/device_rows.h"
 #include "ui/rows/file_rows.h"
@@ -16,17 +14,17 @@
 namespace lptprog {
 namespace {
 
-void command_debug()
+void command_debug(Program&)
 {
     debug_mode = !debug_mode;
     std::printf("debug %s\n", debug_mode ? "on" : "off");
 }
 
-void command_quit()
+void command_quit(Program& program)
 {
-    port_write(port_base, 0x00);
+    assert_reset(program.link);
     std::printf("Reset is active\n");
-    end_program(0);
+    program.end(0);
 }
 
 const CommandRow command_table[] = {

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "link/cable.h"
+#include "port/cable_wiring.h"
 #include "port/gpio_start.h"
 #include "port/linux_port.h"
-#include "port/port.h"
 #include "process/end_program.h"
 #include "ui/startup.h"
 
@@ -26,8 +25,7 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
-    install_port(*installed);
-    run_program(argc, argv);
+    run_program(argc, argv, *installed);
 }
 
 }  // namespace lptprog

@@ -1,12 +1,11 @@
 // lptprog on the simulated bench: the same program, with the bench behind the port seam.
-#include "port/port.h"
 #include "sim/bench.h"
 #include "ui/startup.h"
 
 int main(int argc, char** argv)
 {
     // The bench is created before run_program registers the exit handler, so it outlives it.
-    lptprog::install_port(
+    lptprog::run_program(
+        argc, argv,
         lptprog::sim::start_bench(lptprog::program_name_from(argc > 0 ? argv[0] : nullptr)));
-    lptprog::run_program(argc, argv);
 }

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include "process/end_program.h"
 #include "ui/command_table.h"
 #include "ui/console.h"
 
@@ -38,7 +37,7 @@ void upper_case(char* text)
 
 }  // namespace
 
-void run_menu()
+void run_menu(Program& program)
 {
     display_menu();
     for (;;) {
@@ -46,14 +45,14 @@ void run_menu()
         std::printf("Enter command: ");
         line_buf[0] = '\0';
         // With no more input there is no one left to answer: end as "Q" would, minus its text.
-        if (!read_console_line(line_buf, LINE_BUF_SIZE)) end_program(0);
+        if (!read_console_line(line_buf, LINE_BUF_SIZE)) program.end(0);
         upper_case(line_buf);
         if (line_buf[0] == '\0') {
             display_menu();
             continue;
         }
         if (const CommandRow* row = find_command(line_buf)) {
-            row->run();
+            row->run(program);
         } else {
             std::printf("Unknown command (%s)!%c\n", line_buf, '\a');
         }

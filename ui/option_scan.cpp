@@ -3,24 +3,23 @@
 #include <cstdio>
 
 #include "ui/option_table.h"
-#include "ui/startup.h"
 #include "ui/usage.h"
 
 namespace lptprog {
 
-int scan_options(int argc, char** argv)
+int scan_options(Program& program, int argc, char** argv)
 {
     int next = 1;
     while (next < argc && argv[next][0] == '-') {
         const char* option = argv[next];
         const OptionRow* row = find_option(option);
         if (row == nullptr) {
-            std::fprintf(stderr, "%s: unknown option (%s)!\n", prog_name, option);
-            usage();
+            std::fprintf(stderr, "%s: unknown option (%s)!\n", program.prog_name, option);
+            usage(program);
         }
         // Following arguments are taken as they stand, even when they begin with "-".
-        if (argc - (next + 1) < row->needs) usage();
-        row->run(option, argv + next + 1);
+        if (argc - (next + 1) < row->needs) usage(program);
+        row->run(program, option, argv + next + 1);
         next += 1 + row->needs;
     }
     return next;

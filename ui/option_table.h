@@ -3,10 +3,12 @@
 
 #include <cstddef>
 
+#include "ui/program.h"
+
 namespace lptprog {
 
 // `option` is the argument that matched; `args` the arguments the row consumes after it.
-using OptionAction = void (*)(const char* option, char* const* args);
+using OptionAction = void (*)(Program& program, const char* option, char* const* args);
 
 struct OptionRow {
     const char* text;

@@ -1,22 +1,19 @@
 #include "ui/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "image/memory_image.h"
 #include "link/cable.h"
-#include "link/programming_mode.h"
-#include "port/port.h"
+#include "link/exit_handler.h"
 #include "process/end_program.h"
 #include "process/stop_signals.h"
 #include "ui/menu.h"
 #include "ui/option_scan.h"
+#include "ui/program.h"
 #include "ui/usage.h"
 
 namespace lptprog {
-
-const char* prog_name = "";
 
 const char* program_name_from(const char* argv0)
 {
@@ -27,23 +24,25 @@ const char* program_name_from(const char* argv0)
     return name;
 }
 
-void run_program(int argc, char** argv)
+void run_program(int argc, char** argv, Port& port)
 {
-    prog_name = program_name_from(argc > 0 ? argv[0] : nullptr);
+    // Every end leaves through exit(), which does not unwind this frame: the program's objects
+    // are still in place when the exit handler reaches the link.
+    Program program(port, program_name_from(argc > 0 ? argv[0] : nullptr));
     clear_mem_image();
-    std::atexit(release_reset);
+    register_exit_handler(program.link);
     install_stop_signals(end_program);
 
-    const int next = scan_options(argc, argv);
-    if (next < argc) usage();
-    if (chip_enabled) end_program(0);
+    const int next = scan_options(program, argc, argv);
+    if (next < argc) usage(program);
+    if (program.link.chip_enabled) program.end(0);
 
     std::printf("Placing chip into RESET\n");
-    if (port_base == 0) port_base = find_cable(lpt_number);
-    port_write(port_base, 0x00);
-    port_delay(100);
-    enable_programming();
-    run_menu();
+    if (!locate_cable(program.link)) program.end(1);
+    assert_reset(program.link);
+    port_delay(program.link, 100);
+    enter_programming_mode(program);
+    run_menu(program);
 }
 
 }  // namespace lptprog

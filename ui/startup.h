@@ -1,16 +1,16 @@
 // Start-up and the end of the option scan: the program as a whole, whatever port it runs on.
 #pragma once
 
-namespace lptprog {
+#include "port/port.h"
 
-// The program's name in messages.
-extern const char* prog_name;
+namespace lptprog {
 
 // argv[0] after its last "/" and then after its last backslash.
 const char* program_name_from(const char* argv0);
 
-// Prepares the state, registers the exit handler, performs the options from left to right and
-// then ends, or enters programming mode and runs the menu. Never returns.
-[[noreturn]] void run_program(int argc, char** argv);
+// Registers the exit handler, performs the options from left to right and then ends, or enters
+// programming mode and runs the menu; every register access goes to `port`. Never returns; call
+// it once per process, with a port that was made before it and outlives the exit handler.
+[[noreturn]] void run_program(int argc, char** argv, Port& port);
 
 }  // namespace lptprog

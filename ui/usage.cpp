@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
-#include "link/cable.h"
-#include "process/end_program.h"
-#include "ui/startup.h"
+#include "link/link.h"
 
 namespace lptprog {
 
-void usage()
+void usage(const Program& program)
 {
     // The default shown is the start value, whatever an earlier -x has set.
     std::fprintf(stderr,
@@ -30,8 +28,8 @@ void usage()
                  "   -ae addr b - Alter EEPROM memory at addr with 8-bit byte b\n"
                  "   -wp        - Write Protect Program/EEPROM memory\n"
                  "   -rp        - Read/write Protect Program/EEPROM memory\n",
-                 prog_name, static_cast<long>(DEFAULT_DELAY_FACTOR));
-    end_program(1);
+                 program.prog_name, static_cast<long>(DEFAULT_DELAY_FACTOR));
+    program.end(1);
 }
 
 }  // namespace lptprog

@@ -1,9 +1,11 @@
 // The usage text, shown for any mistake on the command line.
 #pragma once
 
+#include "ui/program.h"
+
 namespace lptprog {
 
 // Writes the usage text to the error stream and ends the program with status 1.
-[[noreturn]] void usage();
+[[noreturn]] void usage(const Program& program);
 
 }  // namespace lptprog

@@ -21,7 +21,7 @@ constexpr AlterPrompts program_prompts = {FILE_PROGRAM, PROGRAM_MAP, "Flash memo
 constexpr AlterPrompts eeprom_prompts = {FILE_EEPROM, EEPROM_MAP, "EEPROM write address",
                                          "8-bit byte to write"};
 
-std::int16_t alter_memory(const AlterPrompts& prompts)
+std::int16_t alter_memory(Program& program, const AlterPrompts& prompts)
 {
     std::uint16_t address = 0;
     std::uint16_t value = 0;
@@ -31,19 +31,19 @@ std::int16_t alter_memory(const AlterPrompts& prompts)
                        &value, nullptr)) {
         return 0;
     }
-    return alter_image_word(prompts.kind, address, value);
+    return alter_image_word(program.link, prompts.kind, address, value);
 }
 
 }  // namespace
 
-std::int16_t alter_program_memory()
+std::int16_t alter_program_memory(Program& program)
 {
-    return alter_memory(program_prompts);
+    return alter_memory(program, program_prompts);
 }
 
-std::int16_t alter_eeprom_memory()
+std::int16_t alter_eeprom_memory(Program& program)
 {
-    return alter_memory(eeprom_prompts);
+    return alter_memory(program, eeprom_prompts);
 }
 
 }  // namespace lptprog

@@ -5,8 +5,6 @@
 #include "device/memory_map.h"
 #include "image/burn.h"
 #include "image/memory_kind.h"
-#include "link/programming_mode.h"
-#include "process/end_program.h"
 #include "ui/mem_range.h"
 #include "ui/rows/alter_dialogue.h"
 
@@ -17,41 +15,42 @@ namespace {
 // args[0] is the address (C conventions), args[1] the value (hexadecimal). Both are checked
 // before the chip is touched; the image is left alone. A refused text or a failed write ends
 // the program with status 1.
-void alter_from_arguments(std::int16_t kind, const MemoryMap& memory, char* const* args)
+void alter_from_arguments(Program& program, std::int16_t kind, const MemoryMap& memory,
+                          char* const* args)
 {
     std::uint16_t address = 0;
     std::uint16_t value = 0;
     if (!get_mem_range("", args[0], nullptr, 0, 0, memory.last_address, &address, nullptr)) {
-        end_program(1);
+        program.end(1);
     }
     if (!get_mem_range("", args[1], nullptr, 16, 0, memory.max_value, &value, nullptr))
-        end_program(1);
-    enable_programming();
-    if (!write_image_word(kind, address, value)) end_program(1);
+        program.end(1);
+    enter_programming_mode(program);
+    if (!write_image_word(program.link, kind, address, value)) program.end(1);
 }
 
 }  // namespace
 
-void option_alter_program(const char*, char* const* args)
+void option_alter_program(Program& program, const char*, char* const* args)
 {
-    alter_from_arguments(FILE_PROGRAM, PROGRAM_MAP, args);
+    alter_from_arguments(program, FILE_PROGRAM, PROGRAM_MAP, args);
 }
 
-void option_alter_eeprom(const char*, char* const* args)
+void option_alter_eeprom(Program& program, const char*, char* const* args)
 {
-    alter_from_arguments(FILE_EEPROM, EEPROM_MAP, args);
+    alter_from_arguments(program, FILE_EEPROM, EEPROM_MAP, args);
 }
 
 // The menu goes back to its prompt whatever the outcome: the operation has printed its own
 // messages.
-void command_alter_program()
+void command_alter_program(Program& program)
 {
-    alter_program_memory();
+    alter_program_memory(program);
 }
 
-void command_alter_eeprom()
+void command_alter_eeprom(Program& program)
 {
-    alter_eeprom_memory();
+    alter_eeprom_memory(program);
 }
 
 }  // namespace lptprog

@@ -9,8 +9,6 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
-#include "link/programming_mode.h"
-#include "process/end_program.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
 
@@ -24,7 +22,8 @@ struct SavedMemory {
     // Shown in the menu's range prompts.
     const char* range_name;
     std::uint16_t last_address;
-    void (*read)(std::int16_t start, std::int16_t end, std::uint16_t (&image)[MEM_IMAGE_WORDS]);
+    void (*read)(Link& link, std::int16_t start, std::int16_t end,
+                 std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 };
 
 constexpr SavedMemory saved_program = {FILE_PROGRAM,
@@ -35,17 +34,18 @@ constexpr SavedMemory saved_eeprom = {FILE_EEPROM,
                                       EEPROM_LAST_ADDRESS, read_eeprom_memory};
 
 // What is read becomes the image range, which a save then writes.
-void read_image_range(const SavedMemory& memory, std::uint16_t start, std::uint16_t end)
+void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t start,
+                      std::uint16_t end)
 {
     mem_start = start;
     mem_end = end;
-    memory.read(start, end, mem_image);
+    memory.read(program.link, start, end, mem_image);
 }
 
 // A failed load burns nothing.
-bool load_and_burn(std::int16_t kind, const char* name)
+bool load_and_burn(Program& program, std::int16_t kind, const char* name)
 {
-    return read_rom_file(kind, name) && burn_memory(kind);
+    return read_rom_file(kind, name) && burn_memory(program.link, kind);
 }
 
 bool save_image_range(std::int16_t kind, const char* name)
@@ -60,81 +60,81 @@ bool ask_file_name(const char* prompt)
     return read_console_line(file_name, FILE_NAME_SIZE);
 }
 
-void load_from_console(std::int16_t kind, const char* prompt)
+void load_from_console(Program& program, std::int16_t kind, const char* prompt)
 {
-    if (ask_file_name(prompt)) load_and_burn(kind, file_name);
+    if (ask_file_name(prompt)) load_and_burn(program, kind, file_name);
 }
 
 // A range prompt that fails ends the whole program with status 0, its normal end. The menu saves
 // the range as asked, trailing erased words included.
-void save_from_console(const SavedMemory& memory)
+void save_from_console(Program& program, const SavedMemory& memory)
 {
     if (!ask_file_name(memory.file_prompt)) return;
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     if (!get_mem_range(memory.range_name, nullptr, nullptr, 0, 0, memory.last_address, &start,
                        &end)) {
-        end_program(0);
+        program.end(0);
     }
-    read_image_range(memory, start, end);
+    read_image_range(program, memory, start, end);
     save_image_range(memory.kind, file_name);
 }
 
 }  // namespace
 
-void option_load_program(const char*, char* const* args)
+void option_load_program(Program& program, const char*, char* const* args)
 {
     // Programming mode comes first, so it is entered even when the file then fails.
-    enable_programming();
-    if (!load_and_burn(FILE_PROGRAM, args[0])) mark_run_failed();
+    enter_programming_mode(program);
+    if (!load_and_burn(program, FILE_PROGRAM, args[0])) program.mark_run_failed();
 }
 
-void option_load_eeprom(const char*, char* const* args)
+void option_load_eeprom(Program& program, const char*, char* const* args)
 {
     // The file is loaded before the chip is touched: a file that fails leaves it alone.
     if (!read_rom_file(FILE_EEPROM, args[0])) {
-        mark_run_failed();
+        program.mark_run_failed();
         return;
     }
-    enable_programming();
-    if (!burn_memory(FILE_EEPROM)) mark_run_failed();
+    enter_programming_mode(program);
+    if (!burn_memory(program.link, FILE_EEPROM)) program.mark_run_failed();
 }
 
-void option_save_program(const char*, char* const* args)
+void option_save_program(Program& program, const char*, char* const* args)
 {
-    enable_programming();
-    read_image_range(saved_program, 0, PROGRAM_LAST_ADDRESS);
+    enter_programming_mode(program);
+    read_image_range(program, saved_program, 0, PROGRAM_LAST_ADDRESS);
     // Erased words at the end are not saved; address 0 always is.
     mem_end = PROGRAM_LAST_ADDRESS;
     while (mem_end != 0 && mem_image[mem_end] == 0xFFFF) --mem_end;
-    if (!save_image_range(FILE_PROGRAM, args[0])) mark_run_failed();
+    if (!save_image_range(FILE_PROGRAM, args[0])) program.mark_run_failed();
 }
 
-void option_save_eeprom(const char*, char* const* args)
+void option_save_eeprom(Program& program, const char*, char* const* args)
 {
-    enable_programming();
-    read_image_range(saved_eeprom, 0, EEPROM_LAST_ADDRESS);
-    if (!save_image_range(FILE_EEPROM, args[0])) mark_run_failed();
+    enter_programming_mode(program);
+    read_image_range(program, saved_eeprom, 0, EEPROM_LAST_ADDRESS);
+    if (!save_image_range(FILE_EEPROM, args[0])) program.mark_run_failed();
 }
 
-void command_load_program()
+void command_load_program(Program& program)
 {
-    load_from_console(FILE_PROGRAM, "Enter input program ROM file name (.ROM): ");
+    load_from_console(program, FILE_PROGRAM, "Enter input program ROM file name (.ROM): ");
 }
 
-void command_load_eeprom()
+void command_load_eeprom(Program& program)
 {
-    load_from_console(FILE_EEPROM, "Enter input EEPROM file name (.EEP): ");
+    load_from_console(program, FILE_EEPROM, "Enter input EEPROM file name (.EEP): ");
 }
 
-void command_save_program()
+void command_save_program(Program& program)
 {
-    save_from_console(saved_program);
+    save_from_console(program, saved_program);
 }
 
-void command_save_eeprom()
+void command_save_eeprom(Program& program)
 {
-    save_from_console(saved_eeprom);
+    save_from_console(program, saved_eeprom);
 }
 
 }  // namespace lptprog

@@ -2,17 +2,19 @@
 // -lp, -le, -sp, -se, LP, LE, SP and SE.
 #pragma once
 
+#include "ui/program.h"
+
 namespace lptprog {
 
 // A failed load, burn or save of -lp, -le, -sp or -se lets the scan go on, but marks the run as
-// failed (mark_run_failed).
-void option_load_program(const char* option, char* const* args);
-void option_load_eeprom(const char* option, char* const* args);
-void option_save_program(const char* option, char* const* args);
-void option_save_eeprom(const char* option, char* const* args);
-void command_load_program();
-void command_load_eeprom();
-void command_save_program();
-void command_save_eeprom();
+// failed (Program::mark_run_failed).
+void option_load_program(Program& program, const char* option, char* const* args);
+void option_load_eeprom(Program& program, const char* option, char* const* args);
+void option_save_program(Program& program, const char* option, char* const* args);
+void option_save_eeprom(Program& program, const char* option, char* const* args);
+void command_load_program(Program& program);
+void command_load_eeprom(Program& program);
+void command_save_program(Program& program);
+void command_save_eeprom(Program& program);
 
 }  // namespace lptprog

@@ -5,8 +5,6 @@
 
 #include "link/cable.h"
 #include "process/debug_mode.h"
-#include "process/end_program.h"
-#include "ui/startup.h"
 #include "ui/usage.h"
 
 namespace lptprog {
@@ -25,26 +23,27 @@ std::int16_t option_number(const char* text)
     return static_cast<std::int16_t>(value);
 }
 
-void option_debug(const char*, char* const*)
+void option_debug(Program&, const char*, char* const*)
 {
     debug_mode = 1;
 }
 
-void option_delay_factor(const char* option, char* const*)
+void option_delay_factor(Program& program, const char* option, char* const*)
 {
-    delay_factor = option_number(option + 2);
-    if (delay_factor <= 0) usage();
+    program.link.delay_factor = option_number(option + 2);
+    if (program.link.delay_factor <= 0) usage(program);
 }
 
-void option_lpt(const char* option, char* const*)
+// The cable is searched on that port at once, even when one was located before.
+void option_lpt(Program& program, const char* option, char* const*)
 {
-    lpt_number = option_number(option + 4);
-    if (lpt_number < 0 || lpt_number > 2) {
-        std::fprintf(stderr, "%s: no such LPT port (%s)!  Use -lpt0, -lpt1 or -lpt2.\n", prog_name,
-                     option);
-        end_program(1);
+    program.link.lpt_number = option_number(option + 4);
+    if (program.link.lpt_number < 0 || program.link.lpt_number > 2) {
+        std::fprintf(stderr, "%s: no such LPT port (%s)!  Use -lpt0, -lpt1 or -lpt2.\n",
+                     program.prog_name, option);
+        program.end(1);
     }
-    port_base = find_cable(lpt_number);
+    if (!find_cable(program.link)) program.end(1);
 }
 
 }  // namespace lptprog

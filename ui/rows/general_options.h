@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
+#include "ui/program.h"
+
 namespace lptprog {
 
 // The number in an option's tail: optional blanks and sign, then decimal digits up to the first
 // other character (none gives 0), reduced to 16 bits and read as signed.
 std::int16_t option_number(const char* text);
 
-void option_debug(const char* option, char* const* args);
-void option_delay_factor(const char* option, char* const* args);
-void option_lpt(const char* option, char* const* args);
+void option_debug(Program& program, const char* option, char* const* args);
+void option_delay_factor(Program& program, const char* option, char* const* args);
+void option_lpt(Program& program, const char* option, char* const* args);
 
 }  // namespace lptprog

@@ -5,8 +5,6 @@
 #include "device/memory_map.h"
 #include "device/read_out.h"
 #include "image/memory_image.h"
-#include "link/programming_mode.h"
-#include "process/end_program.h"
 #include "ui/mem_range.h"
 
 namespace lptprog {
@@ -17,13 +15,13 @@ struct Listing {
     // Shown in the menu's range prompts.
     const char* name;
     std::uint16_t last_address;
-    void (*list)(std::int16_t start, std::int16_t end);
+    void (*list)(Link& link, std::int16_t start, std::int16_t end);
 };
 
 // The program listing reads into the memory image, leaving its range alone.
-void list_program_into_image(std::int16_t start, std::int16_t end)
+void list_program_into_image(Link& link, std::int16_t start, std::int16_t end)
 {
-    list_program_memory(start, end, mem_image);
+    list_program_memory(link, start, end, mem_image);
 }
 
 constexpr Listing program_listing = {"Flash memory list", PROGRAM_LAST_ADDRESS,
@@ -32,49 +30,49 @@ constexpr Listing eeprom_listing = {"EEPROM memory list", EEPROM_LAST_ADDRESS, l
 
 // args[0] and args[1] are the start and end texts. The range is checked before the device is
 // touched; a refused range ends the program with status 1.
-void list_from_arguments(const Listing& listing, char* const* args)
+void list_from_arguments(Program& program, const Listing& listing, char* const* args)
 {
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     if (!get_mem_range("", args[0], args[1], 0, 0, listing.last_address, &start, &end)) {
-        end_program(1);
+        program.end(1);
     }
-    enable_programming();
-    listing.list(start, end);
+    enter_programming_mode(program);
+    listing.list(program.link, start, end);
 }
 
 // A range prompt that fails (end of input or a non-numeric answer) ends the whole program with
 // status 0, its normal end.
-void list_from_console(const Listing& listing)
+void list_from_console(Program& program, const Listing& listing)
 {
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     if (!get_mem_range(listing.name, nullptr, nullptr, 0, 0, listing.last_address, &start, &end)) {
-        end_program(0);
+        program.end(0);
     }
-    listing.list(start, end);
+    listing.list(program.link, start, end);
 }
 
 }  // namespace
 
-void option_list_program(const char*, char* const* args)
+void option_list_program(Program& program, const char*, char* const* args)
 {
-    list_from_arguments(program_listing, args);
+    list_from_arguments(program, program_listing, args);
 }
 
-void option_list_eeprom(const char*, char* const* args)
+void option_list_eeprom(Program& program, const char*, char* const* args)
 {
-    list_from_arguments(eeprom_listing, args);
+    list_from_arguments(program, eeprom_listing, args);
 }
 
-void command_list_program()
+void command_list_program(Program& program)
 {
-    list_from_console(program_listing);
+    list_from_console(program, program_listing);
 }
 
-void command_list_eeprom()
+void command_list_eeprom(Program& program)
 {
-    list_from_console(eeprom_listing);
+    list_from_console(program, eeprom_listing);
 }
 
 }  // namespace lptprog

@@ -45,7 +45,7 @@ const LockChoice* ask_choice()
 
 }  // namespace
 
-void write_lock_bits()
+void write_lock_bits(Program& program)
 {
     const LockChoice* choice = ask_choice();
     if (choice == nullptr) return;
@@ -54,7 +54,7 @@ void write_lock_bits()
     if (!read_console_line(line_buf, LINE_BUF_SIZE)) return;
     if (line_buf[0] != 'y' && line_buf[0] != 'Y') return;
     std::printf("Sending command\n");
-    send_lock_bits(choice->lock_byte);
+    send_lock_bits(program.link, choice->lock_byte);
 }
 
 }  // namespace lptprog

@@ -1,11 +1,13 @@
 // The menu's lock-bit dialogue: which protection to set, and a confirmation.
 #pragma once
 
+#include "ui/program.h"
+
 namespace lptprog {
 
 // Asks on the console which protection to set, asks for confirmation, then sends at most one
 // lock-bit instruction. Returns without sending anything when the console input ends. The chip
 // must be in programming mode.
-void write_lock_bits();
+void write_lock_bits(Program& program);
 
 }  // namespace lptprog

@@ -2,30 +2,29 @@
 
 #include <cstdio>
 
-#include "link/cable.h"
 #include "link/programming_mode.h"
 #include "ui/console.h"
 
 namespace lptprog {
 
-void option_chip_erase(const char*, char* const*)
+void option_chip_erase(Program& program, const char*, char* const*)
 {
-    enable_programming();
-    chip_erase();
+    enter_programming_mode(program);
+    if (!chip_erase(program.link)) program.end(1);
 }
 
-void option_enable(const char*, char* const*)
+void option_enable(Program& program, const char*, char* const*)
 {
-    enable_programming();
+    enter_programming_mode(program);
     // Only the exit handler acts on this: RESET is released when the program ends.
-    hold_reset = 0;
+    program.link.hold_reset = false;
 }
 
-void command_chip_erase()
+void command_chip_erase(Program& program)
 {
     std::printf("\nChip ERASE...\nAre you sure (Y/N)? ");
     if (!read_console_line(line_buf, LINE_BUF_SIZE)) return;
-    if (line_buf[0] == 'y' || line_buf[0] == 'Y') chip_erase();
+    if ((line_buf[0] == 'y' || line_buf[0] == 'Y') && !chip_erase(program.link)) program.end(1);
 }
 
 }  // namespace lptprog

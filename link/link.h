@@ -1,0 +1,46 @@
+// The cable on a parallel port and the chip behind it: the one object that every operation on the
+// chip is handed. It holds the port the registers are reached through, where the cable was found,
+// the settings of the run that the options make (LPT number, delay factor, what RESET does at the
+// end) and whether the chip is in programming mode.
+#pragma once
+
+#include <cstdint>
+
+#include "port/port.h"
+
+namespace lptprog {
+
+constexpr std::int32_t DEFAULT_DELAY_FACTOR = 2000;
+
+class Link {
+public:
+    explicit Link(Port& port) : port_(port) {}
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // One register of the port. A stop signal that has arrived ends the program here, so a wait
+    // of any length is cut short at its next access.
+    std::uint8_t read(std::uint16_t address);
+    void write(std::uint16_t address, std::uint8_t value);
+
+    // What the port's backend says about ports it could not reach, for the report of a failed
+    // search.
+    Port& port() { return port_; }
+
+    // Set by -lptN: the LPT number to search, or -1 for all three.
+    std::int16_t lpt_number = -1;
+    // Set by -xNNN: control-register reads in one delay unit.
+    std::int32_t delay_factor = DEFAULT_DELAY_FACTOR;
+    // Cleared by -en: RESET is released when the program ends instead of staying asserted.
+    bool hold_reset = true;
+    // Base address of the port with the cable; 0 until find_cable has located it.
+    std::uint16_t base = 0;
+    // Set once the chip has echoed Programming Enable; cleared by a chip erase until it has
+    // echoed again.
+    bool chip_enabled = false;
+
+private:
+    Port& port_;
+};
+
+}  // namespace lptprog

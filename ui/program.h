@@ -1,0 +1,37 @@
+// One run of the program: the objects that every option and command row is handed, and how the
+// run ends.
+#pragma once
+
+#include "link/link.h"
+#include "port/port.h"
+
+namespace lptprog {
+
+class Program {
+public:
+    Program(Port& port, const char* name) : prog_name(name), link(port) {}
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // A command-line operation failed and the program went on: however it ends now, by the end
+    // of the options, the menu's Q or the end of input, it must not end with status 0, which a
+    // script would take for success.
+    void mark_run_failed() { run_failed_ = true; }
+
+    // Ends the program with status, 1 in place of 0 after mark_run_failed. Every end that the
+    // operator's side decides goes through here.
+    [[noreturn]] void end(int status) const;
+
+    // The program's name in messages.
+    const char* const prog_name;
+    Link link;
+
+private:
+    bool run_failed_ = false;
+};
+
+// enable_programming for a row that cannot go on without it: the program ends with status 1
+// when there is no cable or the chip does not enter programming mode.
+void enter_programming_mode(Program& program);
+
+}  // namespace lptprog
