@@ -74,13 +74,15 @@ private:
 };
 
 // A program's words: every byte value comes up, 0xFF and 0x7F (waited out) included.
-void fill_image_with_a_program()
+MemoryImage image_of_a_program()
 {
+    MemoryImage image;
     for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-        mem_image[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
+        image.words[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
     }
-    mem_start = 0;
-    mem_end = PROGRAM_LAST_ADDRESS;
+    image.start = 0;
+    image.end = PROGRAM_LAST_ADDRESS;
+    return image;
 }
 
 void full_program_memory_cycle(benchmark::State& state)
@@ -99,12 +101,14 @@ void full_program_memory_cycle(benchmark::State& state)
         const QuietStdout quiet;
         const std::uint64_t cycle_start = bench.now();
         if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
-        fill_image_with_a_program();
+        const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(link, FILE_PROGRAM)) state.SkipWithError("the burn failed");
+        if (!burn_memory(link, FILE_PROGRAM, burnt)) state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
-        read_program_memory(link, 0, PROGRAM_LAST_ADDRESS, mem_image);
-        if (!write_data_file(FILE_PROGRAM, rom.c_str(), mem_image, mem_start, mem_end)) {
+        MemoryImage read_back;
+        read_back.end = PROGRAM_LAST_ADDRESS;
+        read_program_memory(link, 0, PROGRAM_LAST_ADDRESS, read_back.words);
+        if (!write_data_file(FILE_PROGRAM, rom.c_str(), read_back, FileReports{})) {
             state.SkipWithError("the save failed");
         }
         cycle_accesses += bench.now() - cycle_start;
@@ -137,12 +141,12 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
         link.base = lpt_table[1];
         const QuietStdout quiet;
         if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
-        fill_image_with_a_program();
+        const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = host.now_ns;
-        if (!burn_memory(link, FILE_PROGRAM)) state.SkipWithError("the burn failed");
+        if (!burn_memory(link, FILE_PROGRAM, burnt)) state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
         for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-            if (chip.flash[a] != mem_image[a]) state.SkipWithError("the chip differs");
+            if (chip.flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");
         }
     }
 

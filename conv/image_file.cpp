@@ -21,7 +21,6 @@ namespace {
 // records, 104 KiB in one-byte records); a larger input, such as a device file that never ends,
 // is no image of this chip.
 constexpr std::size_t MAX_HEX_TEXT = 1u << 20;
-constexpr std::uint16_t EMPTY_RANGE = 0xFFFF;
 
 struct InputCloser {
     // The file was only read: closing it cannot lose anything.
@@ -32,6 +31,17 @@ using InputFile = std::unique_ptr<std::FILE, InputCloser>;
 void report_error(const char* name, int error)
 {
     std::fprintf(stderr, "%s: %s: %s\n", CONV_NAME, name, std::strerror(error));
+}
+
+// The programmer's file reports, which this program reuses, go with its own: every one on the
+// error stream, led by this program's name.
+FileReports conv_reports()
+{
+    static const std::string lead = std::string(CONV_NAME) + ": ";
+    FileReports reports;
+    reports.lead = lead.c_str();
+    reports.lines_to_error_stream = true;
+    return reports;
 }
 
 // A UTF-8 byte order mark, as Windows editors write it first.
@@ -90,12 +100,12 @@ std::optional<LoadedImage> load_hex_file(const DeviceMemory& memory, std::FILE* 
 std::optional<LoadedImage> load_memory_file(const DeviceMemory& memory, const char* name)
 {
     // Cells that the file does not name between its lowest and highest address read as erased.
-    clear_mem_image();
-    if (!read_rom_file(memory.kind, name)) return std::nullopt;
+    MemoryImage memory_file;
+    if (!read_rom_file(memory.kind, name, memory_file, conv_reports())) return std::nullopt;
     LoadedImage loaded{FileFormat::MEMORY_FILE, empty_image(memory)};
-    if (mem_end == EMPTY_RANGE) return loaded;
-    for (std::size_t cell = mem_start; cell <= mem_end; ++cell) {
-        set_cell(memory, loaded.image, cell, mem_image[cell]);
+    if (memory_file.end == EMPTY_RANGE) return loaded;
+    for (std::size_t cell = memory_file.start; cell <= memory_file.end; ++cell) {
+        set_cell(memory, loaded.image, cell, memory_file.words[cell]);
     }
     return loaded;
 }
@@ -104,14 +114,14 @@ bool save_hex_file(const ByteImage& image, const char* name)
 {
     OutputFile file;
     if (!file.open(name)) {
-        report_file_failure(FileFailure::OPEN_OUTPUT, name, errno);
+        report_file_failure(conv_reports(), FileFailure::OPEN_OUTPUT, name, errno);
         return false;
     }
     const std::string text = write_intel_hex(image);
     if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size() || !file.commit()) {
         const int error = errno;
         file.abandon();
-        report_file_failure(FileFailure::WRITE_OUTPUT, name, error);
+        report_file_failure(conv_reports(), FileFailure::WRITE_OUTPUT, name, error);
         return false;
     }
     std::size_t given = 0;
@@ -122,16 +132,15 @@ bool save_hex_file(const ByteImage& image, const char* name)
 
 bool save_memory_file(const DeviceMemory& memory, const ByteImage& image, const char* name)
 {
-    std::uint16_t words[MEM_IMAGE_WORDS] = {};
-    std::uint16_t first = EMPTY_RANGE;
-    std::uint16_t last = EMPTY_RANGE;
+    MemoryImage memory_file;
+    memory_file.start = memory_file.end = EMPTY_RANGE;
     for (std::size_t cell = 0; cell < memory.cells; ++cell) {
-        words[cell] = cell_value(memory, image, cell);
+        memory_file.words[cell] = cell_value(memory, image, cell);
         if (!cell_given(memory, image, cell)) continue;
-        if (first == EMPTY_RANGE) first = static_cast<std::uint16_t>(cell);
-        last = static_cast<std::uint16_t>(cell);
+        if (memory_file.start == EMPTY_RANGE) memory_file.start = static_cast<std::uint16_t>(cell);
+        memory_file.end = static_cast<std::uint16_t>(cell);
     }
-    return write_data_file(memory.kind, name, words, first, last) != 0;
+    return write_data_file(memory.kind, name, memory_file, conv_reports()) != 0;
 }
 
 }  // namespace

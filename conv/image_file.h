@@ -25,8 +25,8 @@ struct LoadedImage {
 // HEX; any other file (an empty one too) is the memory's ROM or EEP file, read as lptprog reads
 // it. A ROM or EEP file gives every cell from its lowest to its highest address. Nothing when
 // the file cannot be read or is refused, after the report on why on the error stream: the HEX
-// reader's with the line, or the programmer's own for a ROM or EEP file (see
-// lead_file_reports).
+// reader's with the line, or the programmer's own for a ROM or EEP file, led by this program's
+// name.
 std::optional<LoadedImage> load_image(const DeviceMemory& memory, const char* name);
 
 // Writes the image in the format, replacing the file only once it is complete, and reports it

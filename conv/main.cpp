@@ -8,7 +8,6 @@
 #include "conv/byte_image.h"
 #include "conv/compare.h"
 #include "conv/image_file.h"
-#include "image/file_reports.h"
 
 namespace {
 
@@ -61,9 +60,6 @@ int compare(const lptprog::conv::DeviceMemory& memory, const char* first, const 
 
 int main(int argc, char** argv)
 {
-    // The programmer's file reports, which this program reuses, go with its own.
-    static const std::string report_lead = std::string(CONV_NAME) + ": ";
-    lptprog::lead_file_reports(report_lead.c_str());
     bool eeprom = false;
     bool comparing = false;
     std::vector<const char*> files;

@@ -9,7 +9,6 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
-#include "process/debug_mode.h"
 #include "ui/program_state.h"
 
 namespace {
@@ -25,10 +24,10 @@ std::uint16_t pattern_word(std::size_t address, std::uint16_t salt)
     return static_cast<std::uint16_t>(address * 0x9E37u ^ salt);
 }
 
-void fill_image(std::uint16_t salt)
+void fill_image(MemoryImage& image, std::uint16_t salt)
 {
     for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
-        mem_image[address] = pattern_word(address, salt);
+        image.words[address] = pattern_word(address, salt);
     }
 }
 
@@ -40,9 +39,9 @@ bool write_bytes(const char* name, const std::uint8_t* data, std::size_t size)
     return std::fclose(file) == 0 && written;
 }
 
-bool range_is_empty()
+bool range_is_empty(const MemoryImage& image)
 {
-    return mem_start == 0xFFFF && mem_end == 0xFFFF;
+    return image.start == EMPTY_RANGE && image.end == EMPTY_RANGE;
 }
 
 }  // namespace
@@ -61,38 +60,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::InScratchFolder folder;
     const std::int16_t kind = (data[0] & 0x01) != 0 ? FILE_EEPROM : FILE_PROGRAM;
     const std::uint16_t last = kind == FILE_EEPROM ? EEPROM_LAST_ADDRESS : PROGRAM_LAST_ADDRESS;
-    debug_mode = (data[0] & 0x02) != 0;
+    FileReports reports;
+    reports.echo_lines = (data[0] & 0x02) != 0;
     fuzz::check(write_bytes(INPUT_NAME, data + 1, size - 1), "the input file can be written");
 
-    fill_image(0x5A5A);
-    const std::int16_t loaded = read_rom_file(kind, INPUT_NAME);
+    MemoryImage image;
+    fill_image(image, 0x5A5A);
+    const std::int16_t loaded = read_rom_file(kind, INPUT_NAME, image, reports);
     fuzz::check(loaded == 0 || loaded == 1, "the reader returns 0 or 1");
-    fuzz::check(range_is_empty() || (mem_start <= mem_end && mem_end <= last),
+    fuzz::check(range_is_empty(image) || (image.start <= image.end && image.end <= last),
                 "the range is empty or lies within the memory");
     for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
-        const bool in_range = !range_is_empty() && address >= mem_start && address <= mem_end;
-        fuzz::check(in_range || mem_image[address] == pattern_word(address, 0x5A5A),
+        const bool in_range =
+            !range_is_empty(image) && address >= image.start && address <= image.end;
+        fuzz::check(in_range || image.words[address] == pattern_word(address, 0x5A5A),
                     "the load writes no word outside its range");
     }
-    if (loaded != 1 || range_is_empty()) return 0;
+    if (loaded != 1 || range_is_empty(image)) return 0;
 
     // What was loaded saves and loads back the same. EEPROM words are bytes by the time a save
     // writes them: it reads them from the chip.
-    const std::uint16_t start = mem_start;
-    const std::uint16_t end = mem_end;
-    std::uint16_t expected[MEM_IMAGE_WORDS];
-    for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
-        if (kind == FILE_EEPROM) mem_image[address] &= 0xFF;
-        expected[address] = mem_image[address];
+    MemoryImage saved = image;
+    if (kind == FILE_EEPROM) {
+        for (std::uint16_t& word : saved.words) word &= 0xFF;
     }
-    debug_mode = 0;
-    fuzz::check(write_data_file(kind, SAVED_NAME, mem_image, start, end) == 1,
-                "the loaded range saves");
-    fill_image(0xA5A5);
-    fuzz::check(read_rom_file(kind, SAVED_NAME) == 1, "a saved file loads");
-    fuzz::check(mem_start == start && mem_end == end, "a saved file loads with the same range");
-    for (std::size_t address = start; address <= end; ++address) {
-        fuzz::check(mem_image[address] == expected[address], "a saved file loads the same words");
+    reports.echo_lines = false;
+    fuzz::check(write_data_file(kind, SAVED_NAME, saved, reports) == 1, "the loaded range saves");
+    MemoryImage reloaded;
+    fill_image(reloaded, 0xA5A5);
+    fuzz::check(read_rom_file(kind, SAVED_NAME, reloaded, reports) == 1, "a saved file loads");
+    fuzz::check(reloaded.start == saved.start && reloaded.end == saved.end,
+                "a saved file loads with the same range");
+    for (std::size_t address = saved.start; address <= saved.end; ++address) {
+        fuzz::check(reloaded.words[address] == saved.words[address],
+                    "a saved file loads the same words");
     }
     return 0;
 }

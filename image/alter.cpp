@@ -1,14 +1,13 @@
 #include "image/alter.h"
 
 #include "image/burn.h"
-#include "image/memory_image.h"
 
 namespace lptprog {
 
-std::int16_t alter_image_word(Link& link, std::int16_t kind, std::uint16_t address,
-                              std::uint16_t value)
+std::int16_t alter_image_word(Link& link, std::int16_t kind, MemoryImage& image,
+                              std::uint16_t address, std::uint16_t value)
 {
-    mem_image[address] = value;
+    image.words[address] = value;
     return write_image_word(link, kind, address, value) ? 1 : 0;
 }
 

@@ -5,7 +5,6 @@
 
 #include "device/memory_map.h"
 #include "device/prog_mem_byte.h"
-#include "image/memory_image.h"
 #include "image/memory_kind.h"
 
 namespace lptprog {
@@ -30,7 +29,7 @@ bool write_image_word(Link& link, std::int16_t kind, std::uint16_t address, std:
     }
 }
 
-std::int16_t burn_memory(Link& link, std::int16_t kind)
+std::int16_t burn_memory(Link& link, std::int16_t kind, const MemoryImage& image)
 {
     const char* name = nullptr;
     std::uint16_t last_address = 0;
@@ -46,10 +45,10 @@ std::int16_t burn_memory(Link& link, std::int16_t kind)
         return 0;
     }
 
-    std::printf("writing %s memory (%d-%d)\n", name, static_cast<std::int16_t>(mem_start),
-                static_cast<std::int16_t>(mem_end));
+    std::printf("writing %s memory (%d-%d)\n", name, static_cast<std::int16_t>(image.start),
+                static_cast<std::int16_t>(image.end));
     std::fflush(stdout);
-    if (mem_end > last_address) {
+    if (image.end > last_address) {
         // The message says "Flash" for either memory.
         std::fprintf(stderr, "Error! Flash memory buffer not in range %d...%d!!\n", 0,
                      last_address);
@@ -57,8 +56,8 @@ std::int16_t burn_memory(Link& link, std::int16_t kind)
     }
 
     std::uint32_t count = 0;
-    for (std::uint32_t address = mem_start; address <= mem_end; ++address) {
-        if (!write_image_word(link, kind, address, mem_image[address])) {
+    for (std::uint32_t address = image.start; address <= image.end; ++address) {
+        if (!write_image_word(link, kind, address, image.words[address])) {
             std::fflush(stdout);
             return 0;
         }

@@ -6,9 +6,6 @@ namespace lptprog {
 
 namespace {
 
-const char* lead = "";
-bool lines_to_error_stream = false;
-
 const char* failure_message(FileFailure failure)
 {
     switch (failure) {
@@ -26,31 +23,10 @@ const char* failure_message(FileFailure failure)
 
 }  // namespace
 
-void lead_file_reports(const char* text)
+void report_file_failure(const FileReports& reports, FileFailure failure, const char* name,
+                         int error)
 {
-    lead = text;
-    lines_to_error_stream = true;
-}
-
-void reset_file_reports()
-{
-    lead = "";
-    lines_to_error_stream = false;
-}
-
-std::FILE* line_report_stream()
-{
-    return lines_to_error_stream ? stderr : stdout;
-}
-
-const char* report_lead()
-{
-    return lead;
-}
-
-void report_file_failure(FileFailure failure, const char* name, int error)
-{
-    std::fputs(lead, stderr);
+    std::fputs(reports.lead, stderr);
     std::fprintf(stderr, failure_message(failure), name);
     errno = error;
     std::perror(name);

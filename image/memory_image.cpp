@@ -5,15 +5,9 @@
 
 namespace lptprog {
 
-std::uint16_t mem_image[MEM_IMAGE_WORDS];
-std::uint16_t mem_start = 0;
-std::uint16_t mem_end = 0;
-
-void clear_mem_image()
+MemoryImage::MemoryImage()
 {
-    std::fill(std::begin(mem_image), std::end(mem_image), 0xFFFF);
-    mem_start = 0;
-    mem_end = 0;
+    std::fill(std::begin(words), std::end(words), 0xFFFF);
 }
 
 }  // namespace lptprog

@@ -11,7 +11,6 @@
 #include "image/memory_kind.h"
 #include "image/output_file.h"
 #include "image/text_stream.h"
-#include "process/debug_mode.h"
 
 namespace lptprog {
 
@@ -40,8 +39,6 @@ constexpr FileFormat file_formats[] = {
 // Lines are taken 19 characters at a time: a longer one fails the length check as 19.
 constexpr std::size_t LINE_READ_LIMIT = 19;
 constexpr std::size_t SAVED_LINE_SIZE = 80;
-// The range of a load that found no line.
-constexpr std::uint16_t EMPTY_RANGE = 0xFFFF;
 
 const FileFormat* find_format(std::int16_t kind)
 {
@@ -62,25 +59,26 @@ struct InputCloser {
 };
 
 // Checks one line (cut at its line feed) and stores it; false after the report of a bad line.
-bool load_line(const FileFormat& format, const char* name, int line_number, const char* line)
+bool load_line(const FileFormat& format, const char* name, int line_number, const char* line,
+               MemoryImage& image, const FileReports& reports)
 {
-    std::FILE* out = line_report_stream();
+    std::FILE* out = reports.line_stream();
     const std::size_t length = std::strlen(line);
     if (length != format.line_length) {
-        std::fprintf(out, "%sBad data at %s line %d\n", report_lead(), name, line_number);
+        std::fprintf(out, "%sBad data at %s line %d\n", reports.lead, name, line_number);
         std::fprintf(out, "   Bad input : %s\n", line);
         std::fprintf(out, "   Bad len   : %u (expected %d)\n", static_cast<unsigned>(length),
                      static_cast<int>(format.line_length));
         return false;
     }
-    if (debug_mode) std::printf("%s \n", line);
+    if (reports.echo_lines) std::printf("%s \n", line);
 
     unsigned high = 0;
     unsigned low = 0;
     unsigned value = 0;
     const int fields = std::sscanf(line, format.scan_format, &high, &low, &value);
     if (fields != 3) {
-        std::fprintf(out, "%sBad format at %s line %d (%d)\n", report_lead(), name, line_number,
+        std::fprintf(out, "%sBad format at %s line %d (%d)\n", reports.lead, name, line_number,
                      fields);
         std::fprintf(out, "   Bad input : %s\n", line);
         return false;
@@ -90,7 +88,7 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     // not an alias of address 0.
     const unsigned long address = static_cast<unsigned long>(high) << 8 | low;
     if (address > format.last_address) {
-        std::fprintf(out, "%sBad address at %s line %d\n", report_lead(), name, line_number);
+        std::fprintf(out, "%sBad address at %s line %d\n", reports.lead, name, line_number);
         std::fprintf(out, "   Bad input : %s\n", line);
         std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
                      format.last_address);
@@ -98,7 +96,7 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     }
     // A value the memory cannot hold would be burnt cut, as a value the file never gave.
     if (value > format.highest_value) {
-        std::fprintf(out, "%sBad value at %s line %d\n", report_lead(), name, line_number);
+        std::fprintf(out, "%sBad value at %s line %d\n", reports.lead, name, line_number);
         std::fprintf(out, "   Bad input : %s\n", line);
         std::fprintf(out, "   Bad value : 0x%x (expected 0x0...0x%x)\n", value,
                      format.highest_value);
@@ -106,24 +104,25 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     }
 
     const auto stored = static_cast<std::uint16_t>(address);
-    mem_image[stored] = static_cast<std::uint16_t>(value);
-    if (mem_end == EMPTY_RANGE) mem_start = mem_end = stored;
-    mem_start = std::min(mem_start, stored);
-    mem_end = std::max(mem_end, stored);
+    image.words[stored] = static_cast<std::uint16_t>(value);
+    if (image.end == EMPTY_RANGE) image.start = image.end = stored;
+    image.start = std::min(image.start, stored);
+    image.end = std::max(image.end, stored);
     return true;
 }
 
-std::int16_t write_failed(OutputFile& file, const char* name)
+std::int16_t write_failed(OutputFile& file, const char* name, const FileReports& reports)
 {
     const int error = errno;
     file.abandon();
-    report_file_failure(FileFailure::WRITE_OUTPUT, name, error);
+    report_file_failure(reports, FileFailure::WRITE_OUTPUT, name, error);
     return 0;
 }
 
 }  // namespace
 
-std::int16_t read_rom_file(std::int16_t kind, const char* name)
+std::int16_t read_rom_file(std::int16_t kind, const char* name, MemoryImage& image,
+                           const FileReports& reports)
 {
     const FileFormat* format = find_format(kind);
     if (format == nullptr) {
@@ -132,10 +131,10 @@ std::int16_t read_rom_file(std::int16_t kind, const char* name)
     }
     const std::unique_ptr<std::FILE, InputCloser> file(std::fopen(name, "rb"));
     if (!file) {
-        report_file_failure(FileFailure::OPEN_INPUT, name, errno);
+        report_file_failure(reports, FileFailure::OPEN_INPUT, name, errno);
         return 0;
     }
-    mem_start = mem_end = EMPTY_RANGE;
+    image.start = image.end = EMPTY_RANGE;
 
     TextReader reader(file.get());
     char line[LINE_READ_LIMIT + 1];
@@ -144,20 +143,19 @@ std::int16_t read_rom_file(std::int16_t kind, const char* name)
             case TextReader::Result::END:
                 return 1;
             case TextReader::Result::ERROR:
-                report_file_failure(FileFailure::READ_INPUT, name, errno);
+                report_file_failure(reports, FileFailure::READ_INPUT, name, errno);
                 return 0;
             case TextReader::Result::LINE:
                 break;
         }
         // The stream has dropped every carriage return already.
         line[std::strcspn(line, "\n")] = '\0';
-        if (!load_line(*format, name, line_number, line)) return 0;
+        if (!load_line(*format, name, line_number, line, image, reports)) return 0;
     }
 }
 
-std::int16_t write_data_file(std::int16_t kind, const char* name,
-                             const std::uint16_t (&image)[MEM_IMAGE_WORDS], std::uint16_t first,
-                             std::uint16_t last)
+std::int16_t write_data_file(std::int16_t kind, const char* name, const MemoryImage& image,
+                             const FileReports& reports)
 {
     const FileFormat* format = find_format(kind);
     if (format == nullptr) {
@@ -166,26 +164,26 @@ std::int16_t write_data_file(std::int16_t kind, const char* name,
     }
     OutputFile file;
     if (!file.open(name)) {
-        report_file_failure(FileFailure::OPEN_OUTPUT, name, errno);
+        report_file_failure(reports, FileFailure::OPEN_OUTPUT, name, errno);
         return 0;
     }
     // Only addresses that the memory has: this is also what keeps an empty range empty.
-    const std::uint32_t end = std::min<std::uint32_t>(last, format->last_address);
-    for (std::uint32_t address = first; address <= end; ++address) {
+    const std::uint32_t end = std::min<std::uint32_t>(image.end, format->last_address);
+    for (std::uint32_t address = image.start; address <= end; ++address) {
         char line[SAVED_LINE_SIZE + 1];
         // At most 12 characters: nothing can be cut.
         static_cast<void>(std::snprintf(line, sizeof line, format->line_format, address,
-                                        static_cast<unsigned>(image[address])));
-        if (!write_text(file.stream(), line)) return write_failed(file, name);
+                                        static_cast<unsigned>(image.words[address])));
+        if (!write_text(file.stream(), line)) return write_failed(file, name, reports);
     }
-    if (!file.commit()) return write_failed(file, name);
+    if (!file.commit()) return write_failed(file, name, reports);
     std::printf("%s", format->saved_name);
-    if (first == EMPTY_RANGE && last == EMPTY_RANGE) {
+    if (image.start == EMPTY_RANGE && image.end == EMPTY_RANGE) {
         // Only a conversion of a file without data saves this: its range would read -1--1.
         std::printf("file %s written (no data: empty file)\n", name);
     } else {
-        std::printf("file %s written (%d-%d)\n", name, static_cast<std::int16_t>(first),
-                    static_cast<std::int16_t>(last));
+        std::printf("file %s written (%d-%d)\n", name, static_cast<std::int16_t>(image.start),
+                    static_cast<std::int16_t>(image.end));
     }
     return 1;
 }

@@ -69,12 +69,13 @@ TEST_P(Alter, stores_the_value_before_writing_it)
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(out, c.out);
     EXPECT_EQ(err, c.err);
-    EXPECT_EQ(mem_image[c.address], c.image_word);
+    const MemoryImage& image = chip_on_bench.program.mem_image;
+    EXPECT_EQ(image.words[c.address], c.image_word);
     const sim::Chip& chip = chip_on_bench.bench.chip();
     EXPECT_EQ(c.eeprom ? chip.eeprom[c.address] : chip.flash[c.address], c.chip_word);
     // Altering never moves the image range.
-    EXPECT_EQ(mem_start, 0);
-    EXPECT_EQ(mem_end, 0);
+    EXPECT_EQ(image.start, 0);
+    EXPECT_EQ(image.end, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Alter, ::testing::ValuesIn(alter_cases), test::CaseName());

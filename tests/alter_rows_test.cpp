@@ -53,11 +53,12 @@ TEST_P(AlterOption, writes_the_chip_and_leaves_the_image_alone)
 
     const sim::Chip& chip = chip_on_bench.bench.chip();
     EXPECT_EQ(c.eeprom ? chip.eeprom[c.chip_address] : chip.flash[c.chip_address], c.chip_word);
+    const MemoryImage& image = chip_on_bench.program.mem_image;
     for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-        ASSERT_EQ(mem_image[a], 0xFFFF) << "address " << a;
+        ASSERT_EQ(image.words[a], 0xFFFF) << "address " << a;
     }
-    EXPECT_EQ(mem_start, 0);
-    EXPECT_EQ(mem_end, 0);
+    EXPECT_EQ(image.start, 0);
+    EXPECT_EQ(image.end, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AlterOption, ::testing::ValuesIn(option_cases), test::CaseName());

@@ -25,11 +25,11 @@ struct Output {
     std::string err;
 };
 
-Output burn(Link& link, std::int16_t kind)
+Output burn(Link& link, std::int16_t kind, const MemoryImage& image)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = burn_memory(link, kind);
+    const std::int16_t result = burn_memory(link, kind, image);
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }
@@ -111,17 +111,18 @@ TEST_P(BurnRange, prints_dots_and_writes_every_address_of_the_range)
 {
     const RangeCase& c = GetParam();
     test::ProgrammingBench chip_on_bench;
-    mem_start = c.start;
-    mem_end = c.end;
-    const Output output = burn(chip_on_bench.link, c.kind);
+    MemoryImage image;
+    image.start = c.start;
+    image.end = c.end;
+    const Output output = burn(chip_on_bench.link, c.kind, image);
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, c.expected.out);
     EXPECT_EQ(output.err, c.expected.err);
     EXPECT_EQ(write_instructions(chip_on_bench.events()),
               EEPROM_SKIP_EQUAL ? c.writes_skip_equal : c.writes);
     // The burn reads the range and never changes it.
-    EXPECT_EQ(mem_start, c.start);
-    EXPECT_EQ(mem_end, c.end);
+    EXPECT_EQ(image.start, c.start);
+    EXPECT_EQ(image.end, c.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BurnRange, ::testing::ValuesIn(range_cases), test::CaseName());
@@ -157,9 +158,10 @@ TEST_P(BurnWord, sends_the_bytes_of_the_image_word)
 {
     const WordCase& c = GetParam();
     test::ProgrammingBench chip_on_bench({}, {}, 4000);
-    mem_image[0x123] = 0xABCD;
-    mem_start = mem_end = 0x123;
-    const Output output = burn(chip_on_bench.link, c.kind);
+    MemoryImage image;
+    image.words[0x123] = 0xABCD;
+    image.start = image.end = 0x123;
+    const Output output = burn(chip_on_bench.link, c.kind, image);
     EXPECT_EQ(output.result, 1);
     EXPECT_EQ(output.err, "");
     EXPECT_EQ(chip_on_bench.events(), EEPROM_SKIP_EQUAL ? c.events_skip_equal : c.events);
@@ -175,11 +177,12 @@ TEST(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     const auto word = [](std::size_t address) {
         return static_cast<std::uint16_t>(0x4000 + 2 * address);
     };
-    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) mem_image[a] = word(a);
-    mem_start = 0;
-    mem_end = 4095;
+    MemoryImage image;
+    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) image.words[a] = word(a);
+    image.start = 0;
+    image.end = 4095;
 
-    const Output output = burn(chip_on_bench.link, FILE_PROGRAM);
+    const Output output = burn(chip_on_bench.link, FILE_PROGRAM, image);
 
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");

@@ -94,9 +94,9 @@ TEST_F(ReadOut, read_program_memory_fills_only_the_range_of_the_words_passed)
     EXPECT_EQ(words[3], 0xA003);
     EXPECT_EQ(words[4095], 0xAFFF);
     // The memory image is the caller's business.
-    EXPECT_EQ(mem_image[3], 0xFFFF);
-    EXPECT_EQ(mem_start, 0);
-    EXPECT_EQ(mem_end, 0);
+    EXPECT_EQ(program.mem_image.words[3], 0xFFFF);
+    EXPECT_EQ(program.mem_image.start, 0);
+    EXPECT_EQ(program.mem_image.end, 0);
 }
 
 TEST_F(ReadOut, read_eeprom_memory_leaves_high_halves_0)

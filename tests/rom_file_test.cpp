@@ -15,7 +15,6 @@
 
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
-#include "process/debug_mode.h"
 #include "tests/case_name.h"
 #include "tests/file_faults.h"
 #include "tests/run_program.h"
@@ -64,6 +63,9 @@ protected:
     void SetUp() override { reset_program_state(); }
 
     test::TempDir dir;
+    // The programmer's reports: a bad line on standard output, no lead.
+    FileReports reports;
+    MemoryImage image;
 };
 
 struct LoadCase {
@@ -306,22 +308,23 @@ TEST_P(LoadFile, stores_each_line_or_reports_the_first_bad_one)
     const LoadCase& c = GetParam();
     const std::string name = dir.file("in");
     test::write_file(name, c.contents);
-    debug_mode = c.debug;
-    mem_start = 7;
-    mem_end = 9;
+    reports.echo_lines = c.debug;
+    image.start = 7;
+    image.end = 9;
 
-    const Output output = captured([&] { return read_rom_file(c.kind, name.c_str()); });
+    const Output output =
+        captured([&] { return read_rom_file(c.kind, name.c_str(), image, reports); });
 
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, naming(c.expected.out, name));
     EXPECT_EQ(output.err, naming(c.expected.err, name));
-    EXPECT_EQ(mem_start, c.start);
-    EXPECT_EQ(mem_end, c.end);
+    EXPECT_EQ(image.start, c.start);
+    EXPECT_EQ(image.end, c.end);
     std::array<std::uint16_t, MEM_IMAGE_WORDS> expected;
     expected.fill(0xFFFF);
     for (const auto& [address, word] : c.words) expected[address] = word;
     for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-        ASSERT_EQ(mem_image[a], expected[a]) << "address " << a;
+        ASSERT_EQ(image.words[a], expected[a]) << "address " << a;
     }
 }
 
@@ -330,21 +333,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFile, ::testing::ValuesIn(load_cases), test:
 TEST_F(RomFile, file_that_cannot_be_opened_leaves_image_and_range_alone)
 {
     const std::string name = dir.file("missing.rom");
-    mem_start = 7;
-    mem_end = 9;
-    const Output output = captured([&] { return read_rom_file(FILE_PROGRAM, name.c_str()); });
+    image.start = 7;
+    image.end = 9;
+    const Output output =
+        captured([&] { return read_rom_file(FILE_PROGRAM, name.c_str(), image, reports); });
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot open input file " + name + "!\n" + system_report(name, ENOENT));
-    EXPECT_EQ(mem_start, 7);
-    EXPECT_EQ(mem_end, 9);
+    EXPECT_EQ(image.start, 7);
+    EXPECT_EQ(image.end, 9);
 }
 
 TEST_F(RomFile, read_error_fails_the_load)
 {
     // A directory opens for reading, and then every read fails.
     const std::string name = dir.path();
-    const Output output = captured([&] { return read_rom_file(FILE_EEPROM, name.c_str()); });
+    const Output output =
+        captured([&] { return read_rom_file(FILE_EEPROM, name.c_str(), image, reports); });
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot read input file " + name + "!\n" + system_report(name, EISDIR));
@@ -391,11 +396,13 @@ class SaveFile : public RomFile, public ::testing::WithParamInterface<SaveCase> 
 TEST_P(SaveFile, writes_one_line_per_address)
 {
     const SaveCase& c = GetParam();
-    mem_image[0x1A] = 0xAB1A;
-    mem_image[0x1FF] = 0x005A;
+    image.words[0x1A] = 0xAB1A;
+    image.words[0x1FF] = 0x005A;
+    image.start = c.first;
+    image.end = c.last;
     const std::string name = dir.file("out");
     const Output output =
-        captured([&] { return write_data_file(c.kind, name.c_str(), mem_image, c.first, c.last); });
+        captured([&] { return write_data_file(c.kind, name.c_str(), image, reports); });
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, naming(c.expected.out, name));
     EXPECT_EQ(output.err, "");
@@ -426,22 +433,23 @@ class RoundTrip : public RomFile, public ::testing::WithParamInterface<RoundTrip
 TEST_P(RoundTrip, saved_file_loads_back_to_the_same_range_and_words)
 {
     const RoundTripCase& c = GetParam();
-    std::array<std::uint16_t, MEM_IMAGE_WORDS> saved{};
+    MemoryImage saved;
     for (std::size_t a = 0; a <= c.last_address; ++a) {
-        saved[a] = mem_image[a] = static_cast<std::uint16_t>((a * 40503u + 7u) & c.mask);
+        saved.words[a] = static_cast<std::uint16_t>((a * 40503u + 7u) & c.mask);
     }
+    saved.end = c.last_address;
     const std::string name = dir.file("image");
-    captured([&] { return write_data_file(c.kind, name.c_str(), mem_image, 0, c.last_address); });
-    clear_mem_image();
+    captured([&] { return write_data_file(c.kind, name.c_str(), saved, reports); });
 
-    const Output output = captured([&] { return read_rom_file(c.kind, name.c_str()); });
+    const Output output =
+        captured([&] { return read_rom_file(c.kind, name.c_str(), image, reports); });
 
     EXPECT_EQ(output.result, 1);
     EXPECT_EQ(output.out + output.err, "");
-    EXPECT_EQ(mem_start, 0);
-    EXPECT_EQ(mem_end, c.last_address);
+    EXPECT_EQ(image.start, 0);
+    EXPECT_EQ(image.end, c.last_address);
     for (std::size_t a = 0; a <= c.last_address; ++a) {
-        ASSERT_EQ(mem_image[a], saved[a]) << "address " << a;
+        ASSERT_EQ(image.words[a], saved.words[a]) << "address " << a;
     }
 }
 
@@ -451,7 +459,7 @@ TEST_F(RomFile, unknown_kind_writes_no_file)
 {
     const std::string name = dir.file("out");
     const Output output =
-        captured([&] { return write_data_file(102, name.c_str(), mem_image, 0, 0); });
+        captured([&] { return write_data_file(102, name.c_str(), image, reports); });
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Error! write_data_file: bad type (0x66)!\n");
@@ -464,7 +472,7 @@ TEST_F(RomFile, file_that_cannot_be_created_is_reported)
     if (error == 0) GTEST_SKIP() << "no directory here refuses new files";
     const std::string name = locked + "/out.rom";
     const Output output =
-        captured([&] { return write_data_file(FILE_PROGRAM, name.c_str(), mem_image, 0, 0); });
+        captured([&] { return write_data_file(FILE_PROGRAM, name.c_str(), image, reports); });
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot open output file " + name + "!\n" + system_report(name, error));
@@ -472,8 +480,9 @@ TEST_F(RomFile, file_that_cannot_be_created_is_reported)
 
 TEST_F(RomFile, full_device_is_reported_and_not_written)
 {
+    image.end = 4095;
     const Output output =
-        captured([&] { return write_data_file(FILE_PROGRAM, "/dev/full", mem_image, 0, 4095); });
+        captured([&] { return write_data_file(FILE_PROGRAM, "/dev/full", image, reports); });
     EXPECT_EQ(output.result, 0);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err,
@@ -487,11 +496,12 @@ TEST_F(RomFile, failed_save_leaves_the_old_file_whole_and_no_temporary_file)
     test::write_file(name, old_contents);
 
     Output output;
+    image.end = 4095;
     {
         // 4096 lines of 13 bytes do not fit into 4 KiB.
         const test::FileSizeLimit limit(4096);
-        output = captured(
-            [&] { return write_data_file(FILE_PROGRAM, name.c_str(), mem_image, 0, 4095); });
+        output =
+            captured([&] { return write_data_file(FILE_PROGRAM, name.c_str(), image, reports); });
     }
 
     EXPECT_EQ(output.result, 0);
@@ -512,7 +522,7 @@ TEST_F(RomFile, save_through_a_link_replaces_the_linked_file_and_keeps_its_mode)
     std::filesystem::create_symlink("target.rom", link);
 
     const Output output =
-        captured([&] { return write_data_file(FILE_EEPROM, link.c_str(), mem_image, 0, 0); });
+        captured([&] { return write_data_file(FILE_EEPROM, link.c_str(), image, reports); });
 
     EXPECT_EQ(output.result, 1);
     EXPECT_EQ(output.out, "EEPROM file " + link + " written (0-0)\n");

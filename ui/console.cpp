@@ -1,14 +1,10 @@
 #include "ui/console.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "process/stop_signals.h"
 
 namespace lptprog {
-
-char line_buf[LINE_BUF_SIZE + 1];
-char file_name[FILE_NAME_SIZE + 1];
 
 namespace {
 std::FILE* input_stream = nullptr;
@@ -52,8 +48,6 @@ bool read_console_line(char* buf, std::size_t capacity)
 
 void reset_console_state()
 {
-    std::memset(line_buf, 0, sizeof line_buf);
-    std::memset(file_name, 0, sizeof file_name);
     input_stream = nullptr;
 }
 

@@ -1,4 +1,4 @@
-// The operator's console: the console lines and reading one answer line from it.
+// The operator's console: reading one answer line from it.
 #pragma once
 
 #include <cstddef>
@@ -6,12 +6,10 @@
 
 namespace lptprog {
 
+// The longest menu command or one-line answer that is kept.
 constexpr std::size_t LINE_BUF_SIZE = 79;
+// The longest file name typed at the menu's file prompts that is kept.
 constexpr std::size_t FILE_NAME_SIZE = 255;
-// Menu commands and one-line answers.
-extern char line_buf[LINE_BUF_SIZE + 1];
-// File names typed at the menu's file prompts.
-extern char file_name[FILE_NAME_SIZE + 1];
 
 // Where answers come from; standard input unless a test points it elsewhere.
 void set_console_input(std::FILE* input);
@@ -26,7 +24,7 @@ int read_console_char();
 // and the result is false.
 bool read_console_line(char* buf, std::size_t capacity);
 
-// Back to the state at start-up (empty lines, standard input).
+// Back to the state at start-up: answers from standard input.
 void reset_console_state();
 
 }  // namespace lptprog

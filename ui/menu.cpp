@@ -43,18 +43,18 @@ void run_menu(Program& program)
     for (;;) {
         std::fflush(stderr);
         std::printf("Enter command: ");
-        line_buf[0] = '\0';
+        char line[LINE_BUF_SIZE + 1] = {};
         // With no more input there is no one left to answer: end as "Q" would, minus its text.
-        if (!read_console_line(line_buf, LINE_BUF_SIZE)) program.end(0);
-        upper_case(line_buf);
-        if (line_buf[0] == '\0') {
+        if (!read_console_line(line, LINE_BUF_SIZE)) program.end(0);
+        upper_case(line);
+        if (line[0] == '\0') {
             display_menu();
             continue;
         }
-        if (const CommandRow* row = find_command(line_buf)) {
+        if (const CommandRow* row = find_command(line)) {
             row->run(program);
         } else {
-            std::printf("Unknown command (%s)!%c\n", line_buf, '\a');
+            std::printf("Unknown command (%s)!%c\n", line, '\a');
         }
     }
 }

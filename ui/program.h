@@ -2,6 +2,7 @@
 // run ends.
 #pragma once
 
+#include "image/memory_image.h"
 #include "link/link.h"
 #include "port/port.h"
 
@@ -25,6 +26,8 @@ public:
     // The program's name in messages.
     const char* const prog_name;
     Link link;
+    // What the last read or load filled, for a burn or a save.
+    MemoryImage mem_image;
 
 private:
     bool run_failed_ = false;

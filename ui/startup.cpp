@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/memory_image.h"
 #include "link/cable.h"
 #include "link/exit_handler.h"
 #include "process/end_program.h"
@@ -29,7 +28,6 @@ void run_program(int argc, char** argv, Port& port)
     // Every end leaves through exit(), which does not unwind this frame: the program's objects
     // are still in place when the exit handler reaches the link.
     Program program(port, program_name_from(argc > 0 ? argv[0] : nullptr));
-    clear_mem_image();
     register_exit_handler(program.link);
     install_stop_signals(end_program);
 

@@ -31,7 +31,7 @@ std::int16_t alter_memory(Program& program, const AlterPrompts& prompts)
                        &value, nullptr)) {
         return 0;
     }
-    return alter_image_word(program.link, prompts.kind, address, value);
+    return alter_image_word(program.link, prompts.kind, program.mem_image, address, value);
 }
 
 }  // namespace

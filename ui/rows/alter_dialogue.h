@@ -8,9 +8,9 @@
 
 namespace lptprog {
 
-// Each asks for an address and a value (hexadecimal), stores the value into mem_image at the
-// address, which it keeps even when the write then fails, and writes it. Returns 1 when the
-// chip took it, 0 when a prompt failed (nothing stored) or a byte write failed.
+// Each asks for an address and a value (hexadecimal), stores the value into the program's memory
+// image at the address, which it keeps even when the write then fails, and writes it. Returns 1
+// when the chip took it, 0 when a prompt failed (nothing stored) or a byte write failed.
 std::int16_t alter_program_memory(Program& program);
 std::int16_t alter_eeprom_memory(Program& program);
 

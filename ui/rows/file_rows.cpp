@@ -9,6 +9,7 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
+#include "process/debug_mode.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
 
@@ -33,28 +34,41 @@ constexpr SavedMemory saved_eeprom = {FILE_EEPROM,
                                       "Enter output ROM file name (.EEP): ", "EEPROM memory save",
                                       EEPROM_LAST_ADDRESS, read_eeprom_memory};
 
+// The programmer's own: a bad line reported on standard output, each line echoed while debugging.
+FileReports reports_of(const Program&)
+{
+    FileReports reports;
+    reports.echo_lines = debug_mode != 0;
+    return reports;
+}
+
 // What is read becomes the image range, which a save then writes.
 void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t start,
                       std::uint16_t end)
 {
-    mem_start = start;
-    mem_end = end;
-    memory.read(program.link, start, end, mem_image);
+    program.mem_image.start = start;
+    program.mem_image.end = end;
+    memory.read(program.link, start, end, program.mem_image.words);
+}
+
+bool load_image(Program& program, std::int16_t kind, const char* name)
+{
+    return read_rom_file(kind, name, program.mem_image, reports_of(program)) != 0;
 }
 
 // A failed load burns nothing.
 bool load_and_burn(Program& program, std::int16_t kind, const char* name)
 {
-    return read_rom_file(kind, name) && burn_memory(program.link, kind);
+    return load_image(program, kind, name) && burn_memory(program.link, kind, program.mem_image);
 }
 
-bool save_image_range(std::int16_t kind, const char* name)
+bool save_image_range(const Program& program, std::int16_t kind, const char* name)
 {
-    return write_data_file(kind, name, mem_image, mem_start, mem_end) != 0;
+    return write_data_file(kind, name, program.mem_image, reports_of(program)) != 0;
 }
 
 // Asks for the file name on the console; false at the end of input, with nothing to do.
-bool ask_file_name(const char* prompt)
+bool ask_file_name(const char* prompt, char (&file_name)[FILE_NAME_SIZE + 1])
 {
     std::printf("%s", prompt);
     return read_console_line(file_name, FILE_NAME_SIZE);
@@ -62,14 +76,16 @@ bool ask_file_name(const char* prompt)
 
 void load_from_console(Program& program, std::int16_t kind, const char* prompt)
 {
-    if (ask_file_name(prompt)) load_and_burn(program, kind, file_name);
+    char file_name[FILE_NAME_SIZE + 1] = {};
+    if (ask_file_name(prompt, file_name)) load_and_burn(program, kind, file_name);
 }
 
 // A range prompt that fails ends the whole program with status 0, its normal end. The menu saves
 // the range as asked, trailing erased words included.
 void save_from_console(Program& program, const SavedMemory& memory)
 {
-    if (!ask_file_name(memory.file_prompt)) return;
+    char file_name[FILE_NAME_SIZE + 1] = {};
+    if (!ask_file_name(memory.file_prompt, file_name)) return;
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     if (!get_mem_range(memory.range_name, nullptr, nullptr, 0, 0, memory.last_address, &start,
@@ -77,7 +93,7 @@ void save_from_console(Program& program, const SavedMemory& memory)
         program.end(0);
     }
     read_image_range(program, memory, start, end);
-    save_image_range(memory.kind, file_name);
+    save_image_range(program, memory.kind, file_name);
 }
 
 }  // namespace
@@ -92,12 +108,12 @@ void option_load_program(Program& program, const char*, char* const* args)
 void option_load_eeprom(Program& program, const char*, char* const* args)
 {
     // The file is loaded before the chip is touched: a file that fails leaves it alone.
-    if (!read_rom_file(FILE_EEPROM, args[0])) {
+    if (!load_image(program, FILE_EEPROM, args[0])) {
         program.mark_run_failed();
         return;
     }
     enter_programming_mode(program);
-    if (!burn_memory(program.link, FILE_EEPROM)) program.mark_run_failed();
+    if (!burn_memory(program.link, FILE_EEPROM, program.mem_image)) program.mark_run_failed();
 }
 
 void option_save_program(Program& program, const char*, char* const* args)
@@ -105,16 +121,16 @@ void option_save_program(Program& program, const char*, char* const* args)
     enter_programming_mode(program);
     read_image_range(program, saved_program, 0, PROGRAM_LAST_ADDRESS);
     // Erased words at the end are not saved; address 0 always is.
-    mem_end = PROGRAM_LAST_ADDRESS;
-    while (mem_end != 0 && mem_image[mem_end] == 0xFFFF) --mem_end;
-    if (!save_image_range(FILE_PROGRAM, args[0])) program.mark_run_failed();
+    MemoryImage& image = program.mem_image;
+    while (image.end != 0 && image.words[image.end] == 0xFFFF) --image.end;
+    if (!save_image_range(program, FILE_PROGRAM, args[0])) program.mark_run_failed();
 }
 
 void option_save_eeprom(Program& program, const char*, char* const* args)
 {
     enter_programming_mode(program);
     read_image_range(program, saved_eeprom, 0, EEPROM_LAST_ADDRESS);
-    if (!save_image_range(FILE_EEPROM, args[0])) program.mark_run_failed();
+    if (!save_image_range(program, FILE_EEPROM, args[0])) program.mark_run_failed();
 }
 
 void command_load_program(Program& program)

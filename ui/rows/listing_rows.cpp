@@ -4,7 +4,6 @@
 
 #include "device/memory_map.h"
 #include "device/read_out.h"
-#include "image/memory_image.h"
 #include "ui/mem_range.h"
 
 namespace lptprog {
@@ -15,18 +14,23 @@ struct Listing {
     // Shown in the menu's range prompts.
     const char* name;
     std::uint16_t last_address;
-    void (*list)(Link& link, std::int16_t start, std::int16_t end);
+    void (*list)(Program& program, std::int16_t start, std::int16_t end);
 };
 
 // The program listing reads into the memory image, leaving its range alone.
-void list_program_into_image(Link& link, std::int16_t start, std::int16_t end)
+void list_program_into_image(Program& program, std::int16_t start, std::int16_t end)
 {
-    list_program_memory(link, start, end, mem_image);
+    list_program_memory(program.link, start, end, program.mem_image.words);
+}
+
+void list_eeprom(Program& program, std::int16_t start, std::int16_t end)
+{
+    list_eeprom_memory(program.link, start, end);
 }
 
 constexpr Listing program_listing = {"Flash memory list", PROGRAM_LAST_ADDRESS,
                                      list_program_into_image};
-constexpr Listing eeprom_listing = {"EEPROM memory list", EEPROM_LAST_ADDRESS, list_eeprom_memory};
+constexpr Listing eeprom_listing = {"EEPROM memory list", EEPROM_LAST_ADDRESS, list_eeprom};
 
 // args[0] and args[1] are the start and end texts. The range is checked before the device is
 // touched; a refused range ends the program with status 1.
@@ -38,7 +42,7 @@ void list_from_arguments(Program& program, const Listing& listing, char* const* 
         program.end(1);
     }
     enter_programming_mode(program);
-    listing.list(program.link, start, end);
+    listing.list(program, start, end);
 }
 
 // A range prompt that fails (end of input or a non-numeric answer) ends the whole program with
@@ -50,7 +54,7 @@ void list_from_console(Program& program, const Listing& listing)
     if (!get_mem_range(listing.name, nullptr, nullptr, 0, 0, listing.last_address, &start, &end)) {
         program.end(0);
     }
-    listing.list(program.link, start, end);
+    listing.list(program, start, end);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ constexpr char CHOICE_NOTHING = '3';
 // input has ended (re-showing the menu on an unreadable line would never stop).
 const LockChoice* ask_choice()
 {
+    char line[LINE_BUF_SIZE + 1] = {};
     for (;;) {
         std::printf(
             "\nChoose a LOCK bit command\n"
@@ -35,10 +36,10 @@ const LockChoice* ask_choice()
             " 2 - Disable writing and verification of program and EEPROM memory\n"
             " 3 - Don't do anything\n"
             ": ");
-        if (!read_console_line(line_buf, LINE_BUF_SIZE)) return nullptr;
-        if (line_buf[0] == CHOICE_NOTHING) return nullptr;
+        if (!read_console_line(line, LINE_BUF_SIZE)) return nullptr;
+        if (line[0] == CHOICE_NOTHING) return nullptr;
         for (const LockChoice& choice : lock_choices) {
-            if (line_buf[0] == choice.key) return &choice;
+            if (line[0] == choice.key) return &choice;
         }
     }
 }
@@ -51,8 +52,9 @@ void write_lock_bits(Program& program)
     if (choice == nullptr) return;
     std::printf("%s", choice->announcement);
     std::printf("Are you sure (Y/N)? ");
-    if (!read_console_line(line_buf, LINE_BUF_SIZE)) return;
-    if (line_buf[0] != 'y' && line_buf[0] != 'Y') return;
+    char answer[LINE_BUF_SIZE + 1] = {};
+    if (!read_console_line(answer, LINE_BUF_SIZE)) return;
+    if (answer[0] != 'y' && answer[0] != 'Y') return;
     std::printf("Sending command\n");
     send_lock_bits(program.link, choice->lock_byte);
 }

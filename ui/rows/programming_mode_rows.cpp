@@ -23,8 +23,9 @@ void option_enable(Program& program, const char*, char* const*)
 void command_chip_erase(Program& program)
 {
     std::printf("\nChip ERASE...\nAre you sure (Y/N)? ");
-    if (!read_console_line(line_buf, LINE_BUF_SIZE)) return;
-    if ((line_buf[0] == 'y' || line_buf[0] == 'Y') && !chip_erase(program.link)) program.end(1);
+    char answer[LINE_BUF_SIZE + 1] = {};
+    if (!read_console_line(answer, LINE_BUF_SIZE)) return;
+    if ((answer[0] == 'y' || answer[0] == 'Y') && !chip_erase(program.link)) program.end(1);
 }
 
 }  // namespace lptprog
