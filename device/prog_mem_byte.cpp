@@ -5,7 +5,6 @@
 #include "device/memory_map.h"
 #include "link/cable.h"
 #include "link/exchange.h"
-#include "process/debug_mode.h"
 
 #ifndef LPTPROG_EEPROM_SKIP_EQUAL
 #error "Build this unit with LPTPROG_EEPROM_SKIP_EQUAL set to 0 (lptprog) or 1 (lptprog-ee)."
@@ -62,7 +61,7 @@ std::int16_t prog_mem_byte(Link& link, std::int16_t type, std::int16_t adr_hi, s
     }
 
     // The limit's reads, then one more: at most 10001 (3 while tracing).
-    const int limit = debug_mode ? DEBUG_POLL_LIMIT : POLL_LIMIT;
+    const int limit = link.debug ? DEBUG_POLL_LIMIT : POLL_LIMIT;
     Reply reply;
     for (int polls = 0; polls <= limit; ++polls) {
         reply = send_instruction(link, memory.instructions.read, h, l, 0x00);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "link/exchange.h"
-#include "process/debug_mode.h"
 
 namespace lptprog {
 
@@ -24,11 +23,11 @@ std::uint8_t read_byte(Link& link, std::uint8_t cmd, int a)
 
 void read_program_word(Link& link, int a, std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    if (debug_mode) std::printf("%4.4x : ", a);
+    if (link.debug) std::printf("%4.4x : ", a);
     const std::uint8_t high = read_byte(link, READ_PROGRAM_HIGH, a);
-    if (debug_mode) std::printf("%2.2x ", high);
+    if (link.debug) std::printf("%2.2x ", high);
     const std::uint8_t low = read_byte(link, READ_PROGRAM_LOW, a);
-    if (debug_mode) std::printf("%2.2x\n", low);
+    if (link.debug) std::printf("%2.2x\n", low);
     image[a] = static_cast<std::uint16_t>(high << 8 | low);
 }
 
@@ -44,10 +43,10 @@ void read_eeprom_memory(Link& link, std::int16_t start, std::int16_t end,
                         std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
     for (int a = start; a <= end; ++a) {
-        if (debug_mode) std::printf("%4.4x : ", a);
+        if (link.debug) std::printf("%4.4x : ", a);
         image[a] = read_byte(link, READ_EEPROM, a);
         // No line end: the next address's trace goes on in the same line.
-        if (debug_mode) std::printf("%2.2x ", image[a]);
+        if (link.debug) std::printf("%2.2x ", image[a]);
     }
 }
 

@@ -203,12 +203,10 @@ ConsoleInput::ConsoleInput(std::string text) : text_(std::move(text))
     stream_ =
         text_.empty() ? std::fopen("/dev/null", "r") : fmemopen(text_.data(), text_.size(), "r");
     check(stream_ != nullptr, "the console input opens");
-    set_console_input(stream_);
 }
 
 ConsoleInput::~ConsoleInput()
 {
-    set_console_input(nullptr);
     std::fclose(stream_);
 }
 

@@ -12,6 +12,7 @@
 
 #include "port/port.h"
 #include "sim/bench.h"
+#include "ui/console.h"
 #include "ui/program.h"
 
 namespace lptprog::fuzz {
@@ -104,7 +105,7 @@ private:
     Program program_;
 };
 
-// While it lives, the console reads `text` (nothing at all when it is empty).
+// Console input that reads `text` (nothing at all when it is empty).
 class ConsoleInput {
 public:
     explicit ConsoleInput(std::string text);
@@ -112,6 +113,8 @@ public:
     ConsoleInput(const ConsoleInput&) = delete;
     ConsoleInput& operator=(const ConsoleInput&) = delete;
     std::FILE* stream() const { return stream_; }
+    // A console on the text, valid while this object lives.
+    Console console() const { return Console(stream_); }
 
 private:
     std::string text_;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "process/debug_mode.h"
 #include "ui/mem_range.h"
 #include "ui/program_state.h"
 
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool from_console = (data[0] & 0x01) != 0;
     const int base = (data[0] & 0x02) != 0 ? 16 : 0;
     const bool end_wanted = (data[0] & 0x04) != 0;
-    debug_mode = (data[0] & 0x08) != 0;
+    const bool debug = (data[0] & 0x08) != 0;
     const Bounds bounds = BOUNDS[(data[0] >> 4) & 0x07];
 
     std::string console_text;
@@ -69,10 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int result = 0;
     long consumed = 0;
     {
-        const fuzz::ConsoleInput console(console_text);
-        result = get_mem_range(from_console ? "Fuzz memory list" : "", start_text, end_text, base,
-                               bounds.low, bounds.high, &start, end_wanted ? &end : nullptr);
-        consumed = std::ftell(console.stream());
+        const fuzz::ConsoleInput input(console_text);
+        Console console = input.console();
+        result = get_mem_range(console, debug, from_console ? "Fuzz memory list" : "", start_text,
+                               end_text, base, bounds.low, bounds.high, &start,
+                               end_wanted ? &end : nullptr);
+        consumed = std::ftell(input.stream());
     }
 
     fuzz::check(result == 0 || result == 1, "the result is 0 or 1");

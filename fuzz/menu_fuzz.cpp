@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ProgramOnBench run(data[0], false);
     const fuzz::ConsoleInput console(
         fuzz::confined(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
+    run.program().console = console.console();
 
     const std::optional<int> status = fuzz::run_to_end([&] {
         enter_programming_mode(run.program());

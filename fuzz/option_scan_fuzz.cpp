@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int argc = static_cast<int>(argv.size() - 1);
     // No row reads the console; if one did, it would find the input at its end.
     const fuzz::ConsoleInput console("");
+    run.program().console = console.console();
 
     int next = 0;
     const std::optional<int> status =

@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "process/debug_mode.h"
-
 namespace lptprog {
 
 namespace {
 
-void trace_status(std::uint8_t status)
+void trace_status(const Link& link, std::uint8_t status)
 {
-    if (debug_mode) std::printf("\tstatus=0x%02x\n", status);
+    if (link.debug) std::printf("\tstatus=0x%02x\n", status);
 }
 
 // A port carries the cable when Paper End follows Auto Feed: with control bit 1 set the port
@@ -21,16 +19,16 @@ bool probe_port(Link& link, int lpt, std::uint16_t base)
     const std::uint8_t saved = link.read(base + ctrl_offset);
     link.write(base + ctrl_offset, saved | SENSE_DRIVE);
     std::uint8_t status = link.read(base + status_offset);
-    if (debug_mode) std::printf("LPT%d (0x%x): status=0x%02x\n", lpt, base, status);
+    if (link.debug) std::printf("LPT%d (0x%x): status=0x%02x\n", lpt, base, status);
     if ((status & SENSE_RETURN) == 0) {
         link.write(base + ctrl_offset, saved & ~SENSE_DRIVE & 0xFF);
         status = link.read(base + status_offset);
-        trace_status(status);
+        trace_status(link, status);
         // The found port keeps its control register with bit 1 cleared for the rest of the run.
         if (status & SENSE_RETURN) return true;
     }
     status = link.read(base + status_offset);
-    trace_status(status);
+    trace_status(link, status);
     link.write(base + ctrl_offset, saved);
     return false;
 }

@@ -31,6 +31,8 @@ public:
     std::int16_t lpt_number = -1;
     // Set by -xNNN: control-register reads in one delay unit.
     std::int32_t delay_factor = DEFAULT_DELAY_FACTOR;
+    // Set by -d and toggled by DEBUG: every trace line of the program.
+    bool debug = false;
     // Cleared by -en: RESET is released when the program ends instead of staying asserted.
     bool hold_reset = true;
     // Base address of the port with the cable; 0 until find_cable has located it.

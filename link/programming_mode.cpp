@@ -4,7 +4,6 @@
 
 #include "link/cable.h"
 #include "link/exchange.h"
-#include "process/debug_mode.h"
 
 namespace lptprog {
 
@@ -25,7 +24,7 @@ bool enable_programming(Link& link)
 {
     if (!locate_cable(link)) return false;
     if (link.chip_enabled) return true;
-    if (debug_mode) std::printf("Sending the programming enable command\n");
+    if (link.debug) std::printf("Sending the programming enable command\n");
     assert_reset(link);
     port_delay(link, 20);
     link.write(link.base, RESET);
@@ -35,10 +34,10 @@ bool enable_programming(Link& link)
     for (int attempt = 1; attempt <= ENABLE_ATTEMPTS; ++attempt) {
         const Reply reply = send(link, PROGRAMMING_ENABLE);
         port_delay(link, 4);
-        if (debug_mode) std::printf("r3=%x \n", reply.r3);
+        if (link.debug) std::printf("r3=%x \n", reply.r3);
         // The chip answers one byte late, so the echo of 0x53 arrives with the third byte.
         if (reply.r3 == PROGRAMMING_ENABLE[1]) {
-            if (debug_mode) std::printf("Chip enabled \n");
+            if (link.debug) std::printf("Chip enabled \n");
             link.chip_enabled = true;
             return true;
         }

@@ -60,6 +60,7 @@ TEST_P(Alter, stores_the_value_before_writing_it)
     test::ProgrammingBench chip_on_bench(
         c.stuck_flash == NONE ? sim::BenchConfig{} : test::stuck_flash_at(c.stuck_flash));
     const test::ConsoleInput input(c.input);
+    chip_on_bench.program.console = input.console();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const std::int16_t result = c.alter(chip_on_bench.program);

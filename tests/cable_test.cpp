@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "link/exit_handler.h"
-#include "process/debug_mode.h"
 #include "sim/bench.h"
 #include "tests/recording_port.h"
 #include "ui/program_state.h"
@@ -114,7 +113,7 @@ protected:
 TEST_F(FindCableTest, cable_on_lpt1_only_probes_lpt0_restores_it_and_leaves_lpt2_alone)
 {
     wire({1});
-    debug_mode = 1;
+    link->debug = true;
     testing::internal::CaptureStdout();
     EXPECT_EQ(find(-1), 0x378);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -1,4 +1,4 @@
-// Console answers for a test: while an object lives, the program reads its lines from a string.
+// Console answers for a test: a console that reads its lines from a string.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,17 +18,18 @@ public:
     {
         stream_ = fmemopen(text_.data(), text_.size(), "r");
         if (stream_ == nullptr) throw std::runtime_error("fmemopen failed");
-        set_console_input(stream_);
     }
 
     ~ConsoleInput()
     {
-        set_console_input(nullptr);
         if (std::fclose(stream_) != 0) ADD_FAILURE() << "closing the console input failed";
     }
 
     ConsoleInput(const ConsoleInput&) = delete;
     ConsoleInput& operator=(const ConsoleInput&) = delete;
+
+    // A console on the string, valid while this object lives.
+    Console console() const { return Console(stream_); }
 
     // What has not been read yet.
     std::string rest()

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "link/cable.h"
-#include "process/debug_mode.h"
 #include "tests/recording_port.h"
 #include "ui/program_state.h"
 
@@ -78,9 +77,9 @@ TEST_F(ExchangeTest, instruction_costs_96_writes_and_32_reads_and_sends_low_byte
 
 TEST_F(ExchangeTest, debug_trace_shows_bytes_sent_and_received)
 {
-    debug_mode = 1;
     test::RecordingPort quiet(nullptr, 0x00);
     Link quiet_link{quiet};
+    quiet_link.debug = true;
     quiet_link.base = BASE;
     testing::internal::CaptureStdout();
     send_instruction(quiet_link, 0x120, 0x01, 0xAB, 0x00);

@@ -68,6 +68,7 @@ TEST_P(LockBitDialogue, sends_at_most_the_confirmed_instruction)
     const DialogueCase& c = GetParam();
     enter_programming_mode();
     test::ConsoleInput input(c.input);
+    program.console = input.console();
     testing::internal::CaptureStdout();
     command_write_lock_bits(program);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);

@@ -12,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "process/debug_mode.h"
 #include "process/end_program.h"
 #include "process/stop_signals.h"
 #include "tests/console_input.h"
@@ -164,12 +163,13 @@ TEST_P(GetMemRange, answers)
 {
     const RangeCase& c = GetParam();
     test::ConsoleInput input(c.input);
+    Console console = input.console();
     std::uint16_t start = 0xAAAA;
     std::uint16_t end = 0xAAAA;
     testing::internal::CaptureStdout();
-    const int result =
-        get_mem_range(c.caller.name, c.caller.start_text, c.caller.end_text, c.caller.base,
-                      c.caller.low, c.caller.high, &start, c.caller.end_wanted ? &end : nullptr);
+    const int result = get_mem_range(console, false, c.caller.name, c.caller.start_text,
+                                     c.caller.end_text, c.caller.base, c.caller.low, c.caller.high,
+                                     &start, c.caller.end_wanted ? &end : nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(result, c.result);
     if (c.result == 1) {
@@ -194,14 +194,15 @@ std::string address(const void* place)
 TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
 {
     reset_program_state();
-    debug_mode = 1;
     test::ConsoleInput input("abc\n");
+    Console console = input.console();
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     testing::internal::CaptureStdout();
-    get_mem_range("Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
-    get_mem_range("", "1", "\xe9", 0, 0, 4095, &start, &end);
-    get_mem_range("16-bit word to write", nullptr, nullptr, 16, 0, 0xFFFF, &start, nullptr);
+    get_mem_range(console, true, "Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
+    get_mem_range(console, true, "", "1", "\xe9", 0, 0, 4095, &start, &end);
+    get_mem_range(console, true, "16-bit word to write", nullptr, nullptr, 16, 0, 0xFFFF, &start,
+                  nullptr);
     // First characters sign-extended to 32 bits, an absent text as 0, 16-bit bounds as signed.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "get_mem_range(46 0, 0, 0, 0, 4095, " + address(&start) + ", " + address(&end) +
@@ -218,7 +219,7 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
     install_stop_signals(end_program);
     int fds[2];
     if (pipe(fds) != 0) std::exit(99);
-    set_console_input(fdopen(fds[0], "r"));
+    Console console(fdopen(fds[0], "r"));
     const pthread_t prompt_thread = pthread_self();
     std::thread interrupter([prompt_thread] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -227,7 +228,7 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
     interrupter.detach();
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    get_mem_range("Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
+    get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
     std::exit(98);  // the prompt took the interrupt for the end of input
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "process/debug_mode.h"
 #include "sim/bench.h"
 #include "tests/case_name.h"
 #include "tests/programming_bench.h"
@@ -177,7 +176,7 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_build_setting_says)
     sim::Chip chip;
     chip.eeprom[7] = c.setup.eeprom_7;
     test::ProgrammingBench chip_on_bench(config, chip, FACTOR);
-    debug_mode = c.setup.debug;
+    chip_on_bench.link.debug = c.setup.debug;
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -8,7 +8,6 @@
 
 #include "link/cable.h"
 #include "link/exchange.h"
-#include "process/debug_mode.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
 #include "tests/recording_port.h"
@@ -98,7 +97,7 @@ TEST_F(ProgrammingModeTest, second_call_sends_and_prints_nothing)
     wire();
     ASSERT_TRUE(enable_programming(*link));
     recorder->log.clear();
-    debug_mode = 1;
+    link->debug = true;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(enable_programming(*link));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -108,7 +107,7 @@ TEST_F(ProgrammingModeTest, second_call_sends_and_prints_nothing)
 TEST_F(ProgrammingModeTest, debug_trace_of_a_successful_entry)
 {
     wire();
-    debug_mode = 1;
+    link->debug = true;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(enable_programming(*link));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "image/memory_image.h"
-#include "process/debug_mode.h"
 #include "tests/chip_on_bench.h"
 
 namespace lptprog {
@@ -163,7 +162,7 @@ class ReadOutTrace : public ReadOut, public ::testing::WithParamInterface<TraceC
 TEST_P(ReadOutTrace, debug_output)
 {
     const TraceCase& c = GetParam();
-    debug_mode = 1;
+    link.debug = true;
     testing::internal::CaptureStdout();
     c.read(link, c.start, c.end, words);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);

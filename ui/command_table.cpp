@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "link/cable.h"
-#include "process/debug_mode.h"
 #include "ui/rows/alter_rows.h"
 #include "ui/rows/device_rows.h"
 #include "ui/rows/file_rows.h"
@@ -14,10 +13,10 @@
 namespace lptprog {
 namespace {
 
-void command_debug(Program&)
+void command_debug(Program& program)
 {
-    debug_mode = !debug_mode;
-    std::printf("debug %s\n", debug_mode ? "on" : "off");
+    program.link.debug = !program.link.debug;
+    std::printf("debug %s\n", program.link.debug ? "on" : "off");
 }
 
 void command_quit(Program& program)

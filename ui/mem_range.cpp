@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "process/debug_mode.h"
 #include "ui/console.h"
 
 namespace lptprog {
@@ -36,13 +35,13 @@ void take_text(const char* text, Answer& answer)
 // Takes one whole line, its line end included, so that the next prompt reads the next line and
 // never the end of this one as an empty answer (its default). A carriage return just before the
 // line end belongs to the line end. False at end of input before the first character.
-bool read_answer(Answer& answer)
+bool read_answer(Console& console, Answer& answer)
 {
     std::fflush(stdout);
     std::size_t length = 0;
     bool line_end = false;
     int last = EOF;
-    for (int c = read_console_char(); c != EOF; c = read_console_char()) {
+    for (int c = console.read_char(); c != EOF; c = console.read_char()) {
         if (c == '\n') {
             line_end = true;
             break;
@@ -106,12 +105,12 @@ unsigned long address_of(const void* place)
 
 }  // namespace
 
-int get_mem_range(const char* name, const char* start_text, const char* end_text, int base,
-                  std::uint16_t low, std::uint16_t high, std::uint16_t* start_out,
-                  std::uint16_t* end_out)
+int get_mem_range(Console& console, bool debug, const char* name, const char* start_text,
+                  const char* end_text, int base, std::uint16_t low, std::uint16_t high,
+                  std::uint16_t* start_out, std::uint16_t* end_out)
 {
     if (name == nullptr) name = "";
-    if (debug_mode) {
+    if (debug) {
         std::printf("get_mem_range(%lx %lx, %lx, %d, %d, %d, %lx, %lx)\n", first_code(name),
                     first_code(start_text), first_code(end_text), base, shown(low), shown(high),
                     address_of(start_out), address_of(end_out));
@@ -125,7 +124,7 @@ int get_mem_range(const char* name, const char* start_text, const char* end_text
             take_text(start_text, answer);
         } else {
             print_prompt(base, end_wanted ? "start address" : "", name, low, high, low);
-            if (!read_answer(answer)) return 0;
+            if (!read_answer(console, answer)) return 0;
         }
         if (answer.length == 0) {
             start = low;
@@ -150,7 +149,7 @@ int get_mem_range(const char* name, const char* start_text, const char* end_text
             take_text(end_text, answer);
         } else {
             print_prompt(base, "ending address", name, start, high, high);
-            if (!read_answer(answer)) return 0;
+            if (!read_answer(console, answer)) return 0;
             if (answer.length == 0) {
                 end = high;
                 break;

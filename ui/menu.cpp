@@ -45,7 +45,7 @@ void run_menu(Program& program)
         std::printf("Enter command: ");
         char line[LINE_BUF_SIZE + 1] = {};
         // With no more input there is no one left to answer: end as "Q" would, minus its text.
-        if (!read_console_line(line, LINE_BUF_SIZE)) program.end(0);
+        if (!program.console.read_line(line, LINE_BUF_SIZE)) program.end(0);
         upper_case(line);
         if (line[0] == '\0') {
             display_menu();

@@ -2,15 +2,21 @@
 // run ends.
 #pragma once
 
+#include <cstdio>
+
 #include "image/memory_image.h"
 #include "link/link.h"
 #include "port/port.h"
+#include "ui/console.h"
 
 namespace lptprog {
 
 class Program {
 public:
-    Program(Port& port, const char* name) : prog_name(name), link(port) {}
+    Program(Port& port, const char* name, std::FILE* console_input = stdin)
+        : prog_name(name), link(port), console(console_input)
+    {
+    }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
@@ -28,6 +34,7 @@ public:
     Link link;
     // What the last read or load filled, for a burn or a save.
     MemoryImage mem_image;
+    Console console;
 
 private:
     bool run_failed_ = false;

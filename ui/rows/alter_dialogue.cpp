@@ -25,10 +25,10 @@ std::int16_t alter_memory(Program& program, const AlterPrompts& prompts)
 {
     std::uint16_t address = 0;
     std::uint16_t value = 0;
-    if (!get_mem_range(prompts.address_name, nullptr, nullptr, 0, 0, prompts.memory.last_address,
-                       &address, nullptr) ||
-        !get_mem_range(prompts.value_name, nullptr, nullptr, 16, 0, prompts.memory.max_value,
-                       &value, nullptr)) {
+    if (!get_mem_range(program.console, program.link.debug, prompts.address_name, nullptr, nullptr,
+                       0, 0, prompts.memory.last_address, &address, nullptr) ||
+        !get_mem_range(program.console, program.link.debug, prompts.value_name, nullptr, nullptr,
+                       16, 0, prompts.memory.max_value, &value, nullptr)) {
         return 0;
     }
     return alter_image_word(program.link, prompts.kind, program.mem_image, address, value);

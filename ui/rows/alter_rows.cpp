@@ -20,10 +20,12 @@ void alter_from_arguments(Program& program, std::int16_t kind, const MemoryMap& 
 {
     std::uint16_t address = 0;
     std::uint16_t value = 0;
-    if (!get_mem_range("", args[0], nullptr, 0, 0, memory.last_address, &address, nullptr)) {
+    if (!get_mem_range(program.console, program.link.debug, "", args[0], nullptr, 0, 0,
+                       memory.last_address, &address, nullptr)) {
         program.end(1);
     }
-    if (!get_mem_range("", args[1], nullptr, 16, 0, memory.max_value, &value, nullptr))
+    if (!get_mem_range(program.console, program.link.debug, "", args[1], nullptr, 16, 0,
+                       memory.max_value, &value, nullptr))
         program.end(1);
     enter_programming_mode(program);
     if (!write_image_word(program.link, kind, address, value)) program.end(1);

@@ -9,7 +9,6 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
-#include "process/debug_mode.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
 
@@ -35,10 +34,10 @@ constexpr SavedMemory saved_eeprom = {FILE_EEPROM,
                                       EEPROM_LAST_ADDRESS, read_eeprom_memory};
 
 // The programmer's own: a bad line reported on standard output, each line echoed while debugging.
-FileReports reports_of(const Program&)
+FileReports reports_of(const Program& program)
 {
     FileReports reports;
-    reports.echo_lines = debug_mode != 0;
+    reports.echo_lines = program.link.debug;
     return reports;
 }
 
@@ -68,16 +67,16 @@ bool save_image_range(const Program& program, std::int16_t kind, const char* nam
 }
 
 // Asks for the file name on the console; false at the end of input, with nothing to do.
-bool ask_file_name(const char* prompt, char (&file_name)[FILE_NAME_SIZE + 1])
+bool ask_file_name(Program& program, const char* prompt, char (&file_name)[FILE_NAME_SIZE + 1])
 {
     std::printf("%s", prompt);
-    return read_console_line(file_name, FILE_NAME_SIZE);
+    return program.console.read_line(file_name, FILE_NAME_SIZE);
 }
 
 void load_from_console(Program& program, std::int16_t kind, const char* prompt)
 {
     char file_name[FILE_NAME_SIZE + 1] = {};
-    if (ask_file_name(prompt, file_name)) load_and_burn(program, kind, file_name);
+    if (ask_file_name(program, prompt, file_name)) load_and_burn(program, kind, file_name);
 }
 
 // A range prompt that fails ends the whole program with status 0, its normal end. The menu saves
@@ -85,11 +84,11 @@ void load_from_console(Program& program, std::int16_t kind, const char* prompt)
 void save_from_console(Program& program, const SavedMemory& memory)
 {
     char file_name[FILE_NAME_SIZE + 1] = {};
-    if (!ask_file_name(memory.file_prompt, file_name)) return;
+    if (!ask_file_name(program, memory.file_prompt, file_name)) return;
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    if (!get_mem_range(memory.range_name, nullptr, nullptr, 0, 0, memory.last_address, &start,
-                       &end)) {
+    if (!get_mem_range(program.console, program.link.debug, memory.range_name, nullptr, nullptr, 0,
+                       0, memory.last_address, &start, &end)) {
         program.end(0);
     }
     read_image_range(program, memory, start, end);

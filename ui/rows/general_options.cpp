@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "link/cable.h"
-#include "process/debug_mode.h"
 #include "ui/usage.h"
 
 namespace lptprog {
@@ -23,9 +22,9 @@ std::int16_t option_number(const char* text)
     return static_cast<std::int16_t>(value);
 }
 
-void option_debug(Program&, const char*, char* const*)
+void option_debug(Program& program, const char*, char* const*)
 {
-    debug_mode = 1;
+    program.link.debug = true;
 }
 
 void option_delay_factor(Program& program, const char* option, char* const*)

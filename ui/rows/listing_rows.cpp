@@ -38,7 +38,8 @@ void list_from_arguments(Program& program, const Listing& listing, char* const* 
 {
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    if (!get_mem_range("", args[0], args[1], 0, 0, listing.last_address, &start, &end)) {
+    if (!get_mem_range(program.console, program.link.debug, "", args[0], args[1], 0, 0,
+                       listing.last_address, &start, &end)) {
         program.end(1);
     }
     enter_programming_mode(program);
@@ -51,7 +52,8 @@ void list_from_console(Program& program, const Listing& listing)
 {
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    if (!get_mem_range(listing.name, nullptr, nullptr, 0, 0, listing.last_address, &start, &end)) {
+    if (!get_mem_range(program.console, program.link.debug, listing.name, nullptr, nullptr, 0, 0,
+                       listing.last_address, &start, &end)) {
         program.end(0);
     }
     listing.list(program, start, end);

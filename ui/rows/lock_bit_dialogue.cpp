@@ -26,7 +26,7 @@ constexpr char CHOICE_NOTHING = '3';
 
 // Shows the lock-bit menu until a line starts with one of its choices. nullptr: choice 3, or the
 // input has ended (re-showing the menu on an unreadable line would never stop).
-const LockChoice* ask_choice()
+const LockChoice* ask_choice(Program& program)
 {
     char line[LINE_BUF_SIZE + 1] = {};
     for (;;) {
@@ -36,7 +36,7 @@ const LockChoice* ask_choice()
             " 2 - Disable writing and verification of program and EEPROM memory\n"
             " 3 - Don't do anything\n"
             ": ");
-        if (!read_console_line(line, LINE_BUF_SIZE)) return nullptr;
+        if (!program.console.read_line(line, LINE_BUF_SIZE)) return nullptr;
         if (line[0] == CHOICE_NOTHING) return nullptr;
         for (const LockChoice& choice : lock_choices) {
             if (line[0] == choice.key) return &choice;
@@ -48,12 +48,12 @@ const LockChoice* ask_choice()
 
 void write_lock_bits(Program& program)
 {
-    const LockChoice* choice = ask_choice();
+    const LockChoice* choice = ask_choice(program);
     if (choice == nullptr) return;
     std::printf("%s", choice->announcement);
     std::printf("Are you sure (Y/N)? ");
     char answer[LINE_BUF_SIZE + 1] = {};
-    if (!read_console_line(answer, LINE_BUF_SIZE)) return;
+    if (!program.console.read_line(answer, LINE_BUF_SIZE)) return;
     if (answer[0] != 'y' && answer[0] != 'Y') return;
     std::printf("Sending command\n");
     send_lock_bits(program.link, choice->lock_byte);

@@ -24,7 +24,7 @@ void command_chip_erase(Program& program)
 {
     std::printf("\nChip ERASE...\nAre you sure (Y/N)? ");
     char answer[LINE_BUF_SIZE + 1] = {};
-    if (!read_console_line(answer, LINE_BUF_SIZE)) return;
+    if (!program.console.read_line(answer, LINE_BUF_SIZE)) return;
     if ((answer[0] == 'y' || answer[0] == 'Y') && !chip_erase(program.link)) program.end(1);
 }
 
