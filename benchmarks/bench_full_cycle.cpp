@@ -103,12 +103,13 @@ void full_program_memory_cycle(benchmark::State& state)
         if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(link, FILE_PROGRAM, burnt)) state.SkipWithError("the burn failed");
+        if (!burn_memory(link, MemoryKind::FILE_PROGRAM, burnt))
+            state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
         MemoryImage read_back;
         read_back.end = PROGRAM_LAST_ADDRESS;
         read_program_memory(link, 0, PROGRAM_LAST_ADDRESS, read_back.words);
-        if (!write_data_file(FILE_PROGRAM, rom.c_str(), read_back, FileReports{})) {
+        if (!write_data_file(MemoryKind::FILE_PROGRAM, rom.c_str(), read_back, FileReports{})) {
             state.SkipWithError("the save failed");
         }
         cycle_accesses += bench.now() - cycle_start;
@@ -143,7 +144,8 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
         if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = host.now_ns;
-        if (!burn_memory(link, FILE_PROGRAM, burnt)) state.SkipWithError("the burn failed");
+        if (!burn_memory(link, MemoryKind::FILE_PROGRAM, burnt))
+            state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
         for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
             if (chip.flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");

@@ -14,7 +14,7 @@ namespace lptprog::conv {
 // A memory and its cells: the unit the ROM or EEP file has one line for.
 struct DeviceMemory {
     // FILE_PROGRAM (ROM file) or FILE_EEPROM (EEP file).
-    std::int16_t kind;
+    MemoryKind kind;
     // A flash word is two bytes, an EEPROM cell one.
     std::size_t cell_bytes;
     std::size_t cells;
@@ -28,14 +28,18 @@ struct DeviceMemory {
     std::size_t bytes() const { return cells * cell_bytes; }
 };
 
-constexpr DeviceMemory PROGRAM_MEMORY = {FILE_PROGRAM,
+constexpr DeviceMemory PROGRAM_MEMORY = {MemoryKind::FILE_PROGRAM,
                                          PROGRAM_MAP.cell_bytes,
                                          PROGRAM_MAP.last_address + 1u,
                                          "program memory",
                                          "word",
                                          6};
-constexpr DeviceMemory EEPROM_MEMORY = {
-    FILE_EEPROM, EEPROM_MAP.cell_bytes, EEPROM_MAP.last_address + 1u, "EEPROM", "byte", 4};
+constexpr DeviceMemory EEPROM_MEMORY = {MemoryKind::FILE_EEPROM,
+                                        EEPROM_MAP.cell_bytes,
+                                        EEPROM_MAP.last_address + 1u,
+                                        "EEPROM",
+                                        "byte",
+                                        4};
 
 // One entry per byte of the memory: the value a file gives, or nothing where it gives none.
 using ByteImage = std::vector<std::optional<std::uint8_t>>;

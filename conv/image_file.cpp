@@ -140,7 +140,7 @@ bool save_memory_file(const DeviceMemory& memory, const ByteImage& image, const 
         if (memory_file.start == EMPTY_RANGE) memory_file.start = static_cast<std::uint16_t>(cell);
         memory_file.end = static_cast<std::uint16_t>(cell);
     }
-    return write_data_file(memory.kind, name, memory_file, conv_reports()) != 0;
+    return write_data_file(memory.kind, name, memory_file, conv_reports());
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ void place_data(const Record& record, std::uint64_t base, const DeviceMemory& me
         if (address >= memory.bytes()) {
             reason = message("data beyond the device: address 0x%04llx, %s holds %zu bytes",
                              static_cast<unsigned long long>(address), memory.name, memory.bytes());
-            if (memory.kind == FILE_EEPROM && address >= EEPROM_SECTION_ADDRESS) {
+            if (memory.kind == MemoryKind::FILE_EEPROM && address >= EEPROM_SECTION_ADDRESS) {
                 reason +=
                     " (avr-gcc links .eeprom at 0x810000; avr-objcopy --change-section-lma "
                     ".eeprom=0 moves it to 0)";

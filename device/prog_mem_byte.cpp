@@ -16,38 +16,45 @@ const bool EEPROM_SKIP_EQUAL = LPTPROG_EEPROM_SKIP_EQUAL != 0;
 
 namespace {
 
-struct MemoryType {
+struct ByteMemory {
     ByteInstructions instructions;
     std::uint8_t adr_hi_mask;
     const char* name;
 };
 
-// Indexed by type - 1.
-constexpr MemoryType memory_types[] = {
-    {PROGRAM_MAP.bytes[0], PROGRAM_MAP.adr_hi_mask, "flash memory low"},
-    {PROGRAM_MAP.bytes[1], PROGRAM_MAP.adr_hi_mask, "flash memory high"},
-    {EEPROM_MAP.bytes[0], EEPROM_MAP.adr_hi_mask, "EEPROM memory"},
-};
+constexpr ByteMemory FLASH_LOW_BYTE = {PROGRAM_MAP.bytes[0], PROGRAM_MAP.adr_hi_mask,
+                                       "flash memory low"};
+constexpr ByteMemory FLASH_HIGH_BYTE = {PROGRAM_MAP.bytes[1], PROGRAM_MAP.adr_hi_mask,
+                                        "flash memory high"};
+constexpr ByteMemory EEPROM_BYTE = {EEPROM_MAP.bytes[0], EEPROM_MAP.adr_hi_mask, "EEPROM memory"};
+
+const ByteMemory& byte_memory(MemoryType type)
+{
+    switch (type) {
+        case MemoryType::MEM_FLASH_LOW:
+            return FLASH_LOW_BYTE;
+        case MemoryType::MEM_FLASH_HIGH:
+            return FLASH_HIGH_BYTE;
+        case MemoryType::MEM_EEPROM:
+            break;
+    }
+    return EEPROM_BYTE;
+}
 
 constexpr int POLL_LIMIT = 10000;
 constexpr int DEBUG_POLL_LIMIT = 2;
 
 }  // namespace
 
-std::int16_t prog_mem_byte(Link& link, std::int16_t type, std::int16_t adr_hi, std::int16_t adr_lo,
+std::int16_t prog_mem_byte(Link& link, MemoryType type, std::int16_t adr_hi, std::int16_t adr_lo,
                            std::int16_t value)
 {
     const std::uint8_t v = value & 0xFF;
-    if (type < MEM_FLASH_LOW || type > MEM_EEPROM) {
-        std::fprintf(stderr, "Error! prog_mem_byte: bad type (0x%x)!\n",
-                     static_cast<unsigned>(static_cast<std::uint16_t>(type)));
-        return -1;
-    }
-    const MemoryType& memory = memory_types[type - 1];
+    const ByteMemory& memory = byte_memory(type);
     const std::uint8_t h = adr_hi & memory.adr_hi_mask;
     const std::uint8_t l = adr_lo & 0xFF;
 
-    if (EEPROM_SKIP_EQUAL && type == MEM_EEPROM) {
+    if (EEPROM_SKIP_EQUAL && type == MemoryType::MEM_EEPROM) {
         if (send_instruction(link, memory.instructions.read, h, l, 0x00).r4 == v) return v;
     }
 

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* end_text = from_console || texts.size() < 2 ? nullptr : texts[1].c_str();
     std::uint16_t start = UNTOUCHED;
     std::uint16_t end = UNTOUCHED;
-    int result = 0;
+    bool result = false;
     long consumed = 0;
     {
         const fuzz::ConsoleInput input(console_text);
@@ -76,20 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         consumed = std::ftell(input.stream());
     }
 
-    fuzz::check(result == 0 || result == 1, "the result is 0 or 1");
     // A start text without an end text asks for the end on the console.
     fuzz::check(start_text == nullptr || (end_wanted && end_text == nullptr) || consumed == 0,
                 "argument texts never read the console");
     if (!end_wanted) fuzz::check(end == UNTOUCHED, "no end is stored when none is wanted");
-    if (start != UNTOUCHED || result == 1) {
+    if (start != UNTOUCHED || result) {
         fuzz::check(start >= bounds.low && start <= bounds.high,
                     "a stored start lies within the bounds");
     }
     // An empty answer at the end prompt takes the upper bound as it stands.
-    if (result == 1 && end_wanted) {
+    if (result && end_wanted) {
         fuzz::check(end <= bounds.high && (shown(end) >= shown(start) || end == bounds.high),
                     "an accepted end lies between the start and the upper bound");
     }
-    if (result == 0) fuzz::check(end == UNTOUCHED, "a failed prompt stores no end");
+    if (!result) fuzz::check(end == UNTOUCHED, "a failed prompt stores no end");
     return 0;
 }

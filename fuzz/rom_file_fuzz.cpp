@@ -58,16 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     reset_program_state();
     const fuzz::InScratchFolder folder;
-    const std::int16_t kind = (data[0] & 0x01) != 0 ? FILE_EEPROM : FILE_PROGRAM;
-    const std::uint16_t last = kind == FILE_EEPROM ? EEPROM_LAST_ADDRESS : PROGRAM_LAST_ADDRESS;
+    const MemoryKind kind =
+        (data[0] & 0x01) != 0 ? MemoryKind::FILE_EEPROM : MemoryKind::FILE_PROGRAM;
+    const std::uint16_t last =
+        kind == MemoryKind::FILE_EEPROM ? EEPROM_LAST_ADDRESS : PROGRAM_LAST_ADDRESS;
     FileReports reports;
     reports.echo_lines = (data[0] & 0x02) != 0;
     fuzz::check(write_bytes(INPUT_NAME, data + 1, size - 1), "the input file can be written");
 
     MemoryImage image;
     fill_image(image, 0x5A5A);
-    const std::int16_t loaded = read_rom_file(kind, INPUT_NAME, image, reports);
-    fuzz::check(loaded == 0 || loaded == 1, "the reader returns 0 or 1");
+    const bool loaded = read_rom_file(kind, INPUT_NAME, image, reports);
     fuzz::check(range_is_empty(image) || (image.start <= image.end && image.end <= last),
                 "the range is empty or lies within the memory");
     for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
@@ -76,19 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(in_range || image.words[address] == pattern_word(address, 0x5A5A),
                     "the load writes no word outside its range");
     }
-    if (loaded != 1 || range_is_empty(image)) return 0;
+    if (!loaded || range_is_empty(image)) return 0;
 
     // What was loaded saves and loads back the same. EEPROM words are bytes by the time a save
     // writes them: it reads them from the chip.
     MemoryImage saved = image;
-    if (kind == FILE_EEPROM) {
+    if (kind == MemoryKind::FILE_EEPROM) {
         for (std::uint16_t& word : saved.words) word &= 0xFF;
     }
     reports.echo_lines = false;
-    fuzz::check(write_data_file(kind, SAVED_NAME, saved, reports) == 1, "the loaded range saves");
+    fuzz::check(write_data_file(kind, SAVED_NAME, saved, reports), "the loaded range saves");
     MemoryImage reloaded;
     fill_image(reloaded, 0xA5A5);
-    fuzz::check(read_rom_file(kind, SAVED_NAME, reloaded, reports) == 1, "a saved file loads");
+    fuzz::check(read_rom_file(kind, SAVED_NAME, reloaded, reports), "a saved file loads");
     fuzz::check(reloaded.start == saved.start && reloaded.end == saved.end,
                 "a saved file loads with the same range");
     for (std::size_t address = saved.start; address <= saved.end; ++address) {

@@ -5,61 +5,58 @@
 
 #include "device/memory_map.h"
 #include "device/prog_mem_byte.h"
-#include "image/memory_kind.h"
 
 namespace lptprog {
 
 namespace {
+
 constexpr std::uint32_t ADDRESSES_PER_DOT = 100;
+
+struct BurntMemory {
+    const char* name;
+    std::uint16_t last_address;
+};
+
+constexpr BurntMemory BURNT_PROGRAM = {"Flash", PROGRAM_LAST_ADDRESS};
+constexpr BurntMemory BURNT_EEPROM = {"EEPROM", EEPROM_LAST_ADDRESS};
+
+const BurntMemory& burnt_memory(MemoryKind kind)
+{
+    return kind == MemoryKind::FILE_PROGRAM ? BURNT_PROGRAM : BURNT_EEPROM;
+}
+
 }  // namespace
 
-bool write_image_word(Link& link, std::int16_t kind, std::uint16_t address, std::uint16_t word)
+bool write_image_word(Link& link, MemoryKind kind, std::uint16_t address, std::uint16_t word)
 {
     const std::int16_t high = address >> 8;
     const std::int16_t low = address & 0xFF;
-    switch (kind) {
-        case FILE_PROGRAM:
-            return prog_mem_byte(link, MEM_FLASH_LOW, high, low, word & 0xFF) >= 0 &&
-                   prog_mem_byte(link, MEM_FLASH_HIGH, high, low, (word >> 8) & 0xFF) >= 0;
-        case FILE_EEPROM:
-            // The EEPROM holds bytes: the high half of the image word is not written.
-            return prog_mem_byte(link, MEM_EEPROM, high, low, word & 0xFF) >= 0;
-        default:
-            return false;
+    if (kind == MemoryKind::FILE_PROGRAM) {
+        return prog_mem_byte(link, MemoryType::MEM_FLASH_LOW, high, low, word & 0xFF) >= 0 &&
+               prog_mem_byte(link, MemoryType::MEM_FLASH_HIGH, high, low, (word >> 8) & 0xFF) >= 0;
     }
+    // The EEPROM holds bytes: the high half of the image word is not written.
+    return prog_mem_byte(link, MemoryType::MEM_EEPROM, high, low, word & 0xFF) >= 0;
 }
 
-std::int16_t burn_memory(Link& link, std::int16_t kind, const MemoryImage& image)
+bool burn_memory(Link& link, MemoryKind kind, const MemoryImage& image)
 {
-    const char* name = nullptr;
-    std::uint16_t last_address = 0;
-    if (kind == FILE_PROGRAM) {
-        name = "Flash";
-        last_address = PROGRAM_LAST_ADDRESS;
-    } else if (kind == FILE_EEPROM) {
-        name = "EEPROM";
-        last_address = EEPROM_LAST_ADDRESS;
-    } else {
-        std::fprintf(stderr, "Error! burn_memory: bad type (0x%x)!\n",
-                     static_cast<unsigned>(static_cast<std::uint16_t>(kind)));
-        return 0;
-    }
-
-    std::printf("writing %s memory (%d-%d)\n", name, static_cast<std::int16_t>(image.start),
+    const BurntMemory& memory = burnt_memory(kind);
+    std::printf("writing %s memory (%d-%d)\n", memory.name, static_cast<std::int16_t>(image.start),
                 static_cast<std::int16_t>(image.end));
     std::fflush(stdout);
-    if (image.end > last_address) {
+    if (image.end > memory.last_address) {
         // The message says "Flash" for either memory.
         std::fprintf(stderr, "Error! Flash memory buffer not in range %d...%d!!\n", 0,
-                     last_address);
-        return 0;
+                     memory.last_address);
+        return false;
     }
 
     std::uint32_t count = 0;
     for (std::uint32_t address = image.start; address <= image.end; ++address) {
         if (!write_image_word(link, kind, address, image.words[address])) {
             std::fflush(stdout);
-            return 0;
+            return false;
         }
         if (count % ADDRESSES_PER_DOT == 0) {
             std::printf(".");
@@ -68,7 +65,7 @@ std::int16_t burn_memory(Link& link, std::int16_t kind, const MemoryImage& image
         ++count;
     }
     std::printf("\n");
-    return 1;
+    return true;
 }
 
 }  // namespace lptprog

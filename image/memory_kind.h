@@ -2,13 +2,10 @@
 // files.
 #pragma once
 
-#include <cstdint>
-
 namespace lptprog {
 
 // Program memory: one image word per program word. EEPROM: one image word per byte, the byte
 // in its low half.
-constexpr std::int16_t FILE_PROGRAM = 100;
-constexpr std::int16_t FILE_EEPROM = 101;
+enum class MemoryKind { FILE_PROGRAM, FILE_EEPROM };
 
 }  // namespace lptprog

@@ -17,7 +17,6 @@ namespace lptprog {
 namespace {
 
 struct FileFormat {
-    std::int16_t kind;
     std::size_t line_length;
     // High and low part of the address, a colon, the value.
     const char* scan_format;
@@ -29,28 +28,22 @@ struct FileFormat {
     const char* saved_name;
 };
 
-constexpr FileFormat file_formats[] = {
-    {FILE_PROGRAM, 11, "%4x%2x:%x", "%6.6x:%4.4x\n", PROGRAM_LAST_ADDRESS, PROGRAM_MAP.max_value,
-     "Program memory "},
-    {FILE_EEPROM, 7, "%2x%2x:%x", "%4.4x:%2.2x\n", EEPROM_LAST_ADDRESS, EEPROM_MAP.max_value,
-     "EEPROM "},
-};
+constexpr FileFormat ROM_FILE = {11,
+                                 "%4x%2x:%x",
+                                 "%6.6x:%4.4x\n",
+                                 PROGRAM_LAST_ADDRESS,
+                                 PROGRAM_MAP.max_value,
+                                 "Program memory "};
+constexpr FileFormat EEP_FILE = {
+    7, "%2x%2x:%x", "%4.4x:%2.2x\n", EEPROM_LAST_ADDRESS, EEPROM_MAP.max_value, "EEPROM "};
 
 // Lines are taken 19 characters at a time: a longer one fails the length check as 19.
 constexpr std::size_t LINE_READ_LIMIT = 19;
 constexpr std::size_t SAVED_LINE_SIZE = 80;
 
-const FileFormat* find_format(std::int16_t kind)
+const FileFormat& format_of(MemoryKind kind)
 {
-    for (const FileFormat& format : file_formats) {
-        if (format.kind == kind) return &format;
-    }
-    return nullptr;
-}
-
-unsigned kind_code(std::int16_t kind)
-{
-    return static_cast<std::uint16_t>(kind);
+    return kind == MemoryKind::FILE_PROGRAM ? ROM_FILE : EEP_FILE;
 }
 
 struct InputCloser {
@@ -111,28 +104,24 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     return true;
 }
 
-std::int16_t write_failed(OutputFile& file, const char* name, const FileReports& reports)
+bool write_failed(OutputFile& file, const char* name, const FileReports& reports)
 {
     const int error = errno;
     file.abandon();
     report_file_failure(reports, FileFailure::WRITE_OUTPUT, name, error);
-    return 0;
+    return false;
 }
 
 }  // namespace
 
-std::int16_t read_rom_file(std::int16_t kind, const char* name, MemoryImage& image,
-                           const FileReports& reports)
+bool read_rom_file(MemoryKind kind, const char* name, MemoryImage& image,
+                   const FileReports& reports)
 {
-    const FileFormat* format = find_format(kind);
-    if (format == nullptr) {
-        std::fprintf(stderr, "Error! read_rom_file: bad type (0x%x)!\n", kind_code(kind));
-        return 0;
-    }
+    const FileFormat& format = format_of(kind);
     const std::unique_ptr<std::FILE, InputCloser> file(std::fopen(name, "rb"));
     if (!file) {
         report_file_failure(reports, FileFailure::OPEN_INPUT, name, errno);
-        return 0;
+        return false;
     }
     image.start = image.end = EMPTY_RANGE;
 
@@ -141,43 +130,39 @@ std::int16_t read_rom_file(std::int16_t kind, const char* name, MemoryImage& ima
     for (int line_number = 1;; ++line_number) {
         switch (reader.read_line(line, LINE_READ_LIMIT)) {
             case TextReader::Result::END:
-                return 1;
+                return true;
             case TextReader::Result::ERROR:
                 report_file_failure(reports, FileFailure::READ_INPUT, name, errno);
-                return 0;
+                return false;
             case TextReader::Result::LINE:
                 break;
         }
         // The stream has dropped every carriage return already.
         line[std::strcspn(line, "\n")] = '\0';
-        if (!load_line(*format, name, line_number, line, image, reports)) return 0;
+        if (!load_line(format, name, line_number, line, image, reports)) return false;
     }
 }
 
-std::int16_t write_data_file(std::int16_t kind, const char* name, const MemoryImage& image,
-                             const FileReports& reports)
+bool write_data_file(MemoryKind kind, const char* name, const MemoryImage& image,
+                     const FileReports& reports)
 {
-    const FileFormat* format = find_format(kind);
-    if (format == nullptr) {
-        std::fprintf(stderr, "Error! write_data_file: bad type (0x%x)!\n", kind_code(kind));
-        return 0;
-    }
+    const FileFormat& format = format_of(kind);
     OutputFile file;
     if (!file.open(name)) {
         report_file_failure(reports, FileFailure::OPEN_OUTPUT, name, errno);
-        return 0;
+        return false;
     }
     // Only addresses that the memory has: this is also what keeps an empty range empty.
-    const std::uint32_t end = std::min<std::uint32_t>(image.end, format->last_address);
+    const std::uint32_t end = std::min<std::uint32_t>(image.end, format.last_address);
     for (std::uint32_t address = image.start; address <= end; ++address) {
         char line[SAVED_LINE_SIZE + 1];
         // At most 12 characters: nothing can be cut.
-        static_cast<void>(std::snprintf(line, sizeof line, format->line_format, address,
+        static_cast<void>(std::snprintf(line, sizeof line, format.line_format, address,
                                         static_cast<unsigned>(image.words[address])));
         if (!write_text(file.stream(), line)) return write_failed(file, name, reports);
     }
     if (!file.commit()) return write_failed(file, name, reports);
-    std::printf("%s", format->saved_name);
+    std::printf("%s", format.saved_name);
     if (image.start == EMPTY_RANGE && image.end == EMPTY_RANGE) {
         // Only a conversion of a file without data saves this: its range would read -1--1.
         std::printf("file %s written (no data: empty file)\n", name);
@@ -185,7 +170,7 @@ std::int16_t write_data_file(std::int16_t kind, const char* name, const MemoryIm
         std::printf("file %s written (%d-%d)\n", name, static_cast<std::int16_t>(image.start),
                     static_cast<std::int16_t>(image.end));
     }
-    return 1;
+    return true;
 }
 
 }  // namespace lptprog

@@ -6,23 +6,24 @@
 
 #include "image/file_reports.h"
 #include "image/memory_image.h"
+#include "image/memory_kind.h"
 
 namespace lptprog {
 
 // Loads the file into image, kind FILE_PROGRAM (ROM) or FILE_EEPROM (EEP), and sets its range
-// to the lowest and highest address loaded (both EMPTY_RANGE when it held no line). Returns 1
-// when the file was read to its end; 0 when it cannot be opened or read (image and range
+// to the lowest and highest address loaded (both EMPTY_RANGE when it held no line). True when
+// the file was read to its end; false when it cannot be opened or read (image and range
 // untouched if it did not open), or at the first bad line, reported as `reports` say, with the
 // lines before it loaded and the range covering them. A line is bad when its address, taken
 // whole, lies beyond the memory, or its value does not fit a program word (ROM) or a byte (EEP).
-std::int16_t read_rom_file(std::int16_t kind, const char* name, MemoryImage& image,
-                           const FileReports& reports);
+[[nodiscard]] bool read_rom_file(MemoryKind kind, const char* name, MemoryImage& image,
+                                 const FileReports& reports);
 
 // Saves the words of the image's range as the file of kind, one line per address; the empty
 // range of a load that found no line saves no line. A failed save leaves an existing file as it
-// was. Returns 1 and reports "file ... written" when the file is complete, 0 after a message on
-// the error stream otherwise.
-std::int16_t write_data_file(std::int16_t kind, const char* name, const MemoryImage& image,
-                             const FileReports& reports);
+// was. True, after "file ... written" on standard output, when the file is complete; false after
+// a message on the error stream otherwise.
+[[nodiscard]] bool write_data_file(MemoryKind kind, const char* name, const MemoryImage& image,
+                                   const FileReports& reports);
 
 }  // namespace lptprog

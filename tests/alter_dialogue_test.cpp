@@ -22,11 +22,11 @@ const std::string EEPROM_PROMPTS =
 
 struct AlterCase {
     const char* name;
-    std::int16_t (*alter)(Program& program);
+    bool (*alter)(Program& program);
     bool eeprom;
     std::string input;
     int stuck_flash;
-    std::int16_t result;
+    bool result;
     std::string out;
     std::string err;
     std::uint16_t address;
@@ -63,7 +63,7 @@ TEST_P(Alter, stores_the_value_before_writing_it)
     chip_on_bench.program.console = input.console();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = c.alter(chip_on_bench.program);
+    const bool result = c.alter(chip_on_bench.program);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
 

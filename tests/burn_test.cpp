@@ -20,16 +20,16 @@ namespace {
 using Events = std::vector<std::string>;
 
 struct Output {
-    std::int16_t result;
+    bool result;
     std::string out;
     std::string err;
 };
 
-Output burn(Link& link, std::int16_t kind, const MemoryImage& image)
+Output burn(Link& link, MemoryKind kind, const MemoryImage& image)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = burn_memory(link, kind, image);
+    const bool result = burn_memory(link, kind, image);
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }
@@ -45,7 +45,7 @@ std::size_t write_instructions(const Events& events)
 // Over an erased image, whose 0xFF bytes need no polling.
 struct RangeCase {
     const char* name;
-    std::int16_t kind;
+    MemoryKind kind;
     std::uint16_t start;
     std::uint16_t end;
     Output expected;
@@ -61,48 +61,49 @@ void PrintTo(const RangeCase& c, std::ostream* os)
 
 const RangeCase range_cases[] = {
     {"one_address_prints_one_dot",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      7,
      7,
-     {1, "writing Flash memory (7-7)\n.\n", ""},
+     {true, "writing Flash memory (7-7)\n.\n", ""},
      2,
      2},
     {"hundred_addresses_print_one_dot",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      0,
      99,
-     {1, "writing Flash memory (0-99)\n.\n", ""},
+     {true, "writing Flash memory (0-99)\n.\n", ""},
      200,
      200},
     {"hundred_and_one_addresses_print_two_dots",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      3995,
      4095,
-     {1, "writing Flash memory (3995-4095)\n..\n", ""},
+     {true, "writing Flash memory (3995-4095)\n..\n", ""},
      202,
      202},
     {"eeprom_writes_one_byte_per_address",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      311,
      511,
-     {1, "writing EEPROM memory (311-511)\n...\n", ""},
+     {true, "writing EEPROM memory (311-511)\n...\n", ""},
      201,
      0},
     {"empty_range_of_a_load_without_lines",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      0xFFFF,
      0xFFFF,
-     {0, "writing Flash memory (-1--1)\n", "Error! Flash memory buffer not in range 0...4095!!\n"},
+     {false, "writing Flash memory (-1--1)\n",
+      "Error! Flash memory buffer not in range 0...4095!!\n"},
      0,
      0},
     {"eeprom_range_beyond_511_is_reported_as_flash",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      0,
      512,
-     {0, "writing EEPROM memory (0-512)\n", "Error! Flash memory buffer not in range 0...511!!\n"},
+     {false, "writing EEPROM memory (0-512)\n",
+      "Error! Flash memory buffer not in range 0...511!!\n"},
      0,
      0},
-    {"unknown_kind", 102, 0, 0, {0, "", "Error! burn_memory: bad type (0x66)!\n"}, 0, 0},
 };
 
 class BurnRange : public ::testing::TestWithParam<RangeCase> {};
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BurnRange, ::testing::ValuesIn(range_cases), tes
 
 struct WordCase {
     const char* name;
-    std::int16_t kind;
+    MemoryKind kind;
     Events events;
     // With EEPROM_SKIP_EQUAL on, each EEPROM byte is read before it is written.
     Events events_skip_equal;
@@ -143,11 +144,11 @@ void PrintTo(const WordCase& c, std::ostream* os)
 // One delay unit outlasts the write cycle: each byte shows at the first read.
 const WordCase word_cases[] = {
     {"program_word_is_written_low_byte_then_high_byte",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      {"40 01 23 cd", "delay 1", "20 01 23 00", "48 01 23 ab", "delay 1", "28 01 23 00"},
      {"40 01 23 cd", "delay 1", "20 01 23 00", "48 01 23 ab", "delay 1", "28 01 23 00"}},
     {"eeprom_gets_the_low_byte_only",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      {"c0 01 23 cd", "delay 1", "a0 01 23 00"},
      {"a0 01 23 00", "c0 01 23 cd", "delay 1", "a0 01 23 00"}},
 };
@@ -162,7 +163,7 @@ TEST_P(BurnWord, sends_the_bytes_of_the_image_word)
     image.words[0x123] = 0xABCD;
     image.start = image.end = 0x123;
     const Output output = burn(chip_on_bench.link, c.kind, image);
-    EXPECT_EQ(output.result, 1);
+    EXPECT_TRUE(output.result);
     EXPECT_EQ(output.err, "");
     EXPECT_EQ(chip_on_bench.events(), EEPROM_SKIP_EQUAL ? c.events_skip_equal : c.events);
 }
@@ -182,9 +183,9 @@ TEST(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     image.start = 0;
     image.end = 4095;
 
-    const Output output = burn(chip_on_bench.link, FILE_PROGRAM, image);
+    const Output output = burn(chip_on_bench.link, MemoryKind::FILE_PROGRAM, image);
 
-    EXPECT_EQ(output.result, 0);
+    EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");
     EXPECT_EQ(output.err, "Error! Write to flash memory low byte 0x095 failed! (0xff!=0x2a)\n");
     const auto& flash = chip_on_bench.bench.chip().flash;

@@ -60,8 +60,8 @@ struct RangeCase {
     const char* behaviour;
     Caller caller;
     std::string input;
-    int result;
-    // Expected only when result is 1; end only when an end is wanted.
+    bool result;
+    // Expected only when result is true; end only when an end is wanted.
     std::uint16_t start;
     std::uint16_t end;
     std::string out;
@@ -167,12 +167,12 @@ TEST_P(GetMemRange, answers)
     std::uint16_t start = 0xAAAA;
     std::uint16_t end = 0xAAAA;
     testing::internal::CaptureStdout();
-    const int result = get_mem_range(console, false, c.caller.name, c.caller.start_text,
-                                     c.caller.end_text, c.caller.base, c.caller.low, c.caller.high,
-                                     &start, c.caller.end_wanted ? &end : nullptr);
+    const bool result = get_mem_range(console, false, c.caller.name, c.caller.start_text,
+                                      c.caller.end_text, c.caller.base, c.caller.low, c.caller.high,
+                                      &start, c.caller.end_wanted ? &end : nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(result, c.result);
-    if (c.result == 1) {
+    if (c.result) {
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(end, c.caller.end_wanted ? c.end : 0xAAAA);
     }
@@ -199,10 +199,11 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     testing::internal::CaptureStdout();
-    get_mem_range(console, true, "Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
-    get_mem_range(console, true, "", "1", "\xe9", 0, 0, 4095, &start, &end);
-    get_mem_range(console, true, "16-bit word to write", nullptr, nullptr, 16, 0, 0xFFFF, &start,
-                  nullptr);
+    EXPECT_FALSE(get_mem_range(console, true, "Flash memory list", nullptr, nullptr, 0, 0, 4095,
+                               &start, &end));
+    EXPECT_FALSE(get_mem_range(console, true, "", "1", "\xe9", 0, 0, 4095, &start, &end));
+    EXPECT_FALSE(get_mem_range(console, true, "16-bit word to write", nullptr, nullptr, 16, 0,
+                               0xFFFF, &start, nullptr));
     // First characters sign-extended to 32 bits, an absent text as 0, 16-bit bounds as signed.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "get_mem_range(46 0, 0, 0, 0, 4095, " + address(&start) + ", " + address(&end) +
@@ -228,7 +229,8 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
     interrupter.detach();
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0, 4095, &start, &end);
+    static_cast<void>(get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0,
+                                    4095, &start, &end));
     std::exit(98);  // the prompt took the interrupt for the end of input
 }
 

@@ -26,7 +26,7 @@ namespace {
 using Words = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
 struct Output {
-    std::int16_t result;
+    bool result;
     std::string out;
     std::string err;
 };
@@ -36,7 +36,7 @@ Output captured(Call call)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = call();
+    const bool result = call();
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }
@@ -70,7 +70,7 @@ protected:
 
 struct LoadCase {
     const char* name;
-    std::int16_t kind;
+    MemoryKind kind;
     std::string contents;
     bool debug;
     Output expected;
@@ -88,40 +88,48 @@ void PrintTo(const LoadCase& c, std::ostream* os)
 // Before each load the image range is 7 to 9, so that a load that never opened its file shows.
 const LoadCase load_cases[] = {
     {"upper_case_digits",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "00001A:ABCD\r\n",
      false,
-     {1, "", ""},
+     {true, "", ""},
      0x1A,
      0x1A,
      {{0x1A, 0xABCD}}},
     {"highest_values_are_stored",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000000:ffff\r\n",
      false,
-     {1, "", ""},
+     {true, "", ""},
      0,
      0,
      {{0, 0xFFFF}}},
-    {"eeprom_byte_ff_is_stored", FILE_EEPROM, "001:0ff\r\n", false, {1, "", ""}, 1, 1, {{1, 0xFF}}},
+    {"eeprom_byte_ff_is_stored",
+     MemoryKind::FILE_EEPROM,
+     "001:0ff\r\n",
+     false,
+     {true, "", ""},
+     1,
+     1,
+     {{1, 0xFF}}},
     {"line_of_wrong_length",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "0000:12\r\n",
      false,
-     {0, "Bad data at {file} line 1\n   Bad input : 0000:12\n   Bad len   : 7 (expected 11)\n", ""},
+     {false, "Bad data at {file} line 1\n   Bad input : 0000:12\n   Bad len   : 7 (expected 11)\n",
+      ""},
      0xFFFF,
      0xFFFF,
      {}},
     {"empty_line_after_the_last_line_end",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      "0000:11\r\n\r\n",
      false,
-     {0, "Bad data at {file} line 2\n   Bad input : \n   Bad len   : 0 (expected 7)\n", ""},
+     {false, "Bad data at {file} line 2\n   Bad input : \n   Bad len   : 0 (expected 7)\n", ""},
      0,
      0,
      {{0, 0x11}}},
     {"line_is_taken_19_characters_at_a_time",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000000000000:12345678\r\n",
      false,
      {0,
@@ -132,15 +140,15 @@ const LoadCase load_cases[] = {
      0xFFFF,
      {}},
     {"scan_reports_the_fields_it_converted",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000000-1234\r\n",
      false,
-     {0, "Bad format at {file} line 1 (2)\n   Bad input : 000000-1234\n", ""},
+     {false, "Bad format at {file} line 1 (2)\n   Bad input : 000000-1234\n", ""},
      0xFFFF,
      0xFFFF,
      {}},
     {"address_beyond_program_memory",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "001fff:1234\r\n",
      false,
      {0,
@@ -151,7 +159,7 @@ const LoadCase load_cases[] = {
      0xFFFF,
      {}},
     {"address_that_is_negative_in_16_bits",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "00f000:1234\r\n",
      false,
      {0,
@@ -163,7 +171,7 @@ const LoadCase load_cases[] = {
      {}},
     // Addresses are checked whole: cut to 16 bits they would alias words at the bottom.
     {"address_beyond_16_bits",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000005:1111\r\n010000:1234\r\n",
      false,
      {0,
@@ -174,7 +182,7 @@ const LoadCase load_cases[] = {
      5,
      {{5, 0x1111}}},
     {"address_ff0005_is_not_word_5",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "ff0005:5678\r\n",
      false,
      {0,
@@ -185,7 +193,7 @@ const LoadCase load_cases[] = {
      0xFFFF,
      {}},
     {"program_address_4096_is_one_beyond",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000fff:1111\r\n001000:2222\r\n",
      false,
      {0,
@@ -196,7 +204,7 @@ const LoadCase load_cases[] = {
      4095,
      {{4095, 0x1111}}},
     {"eeprom_address_512_is_one_beyond",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      "01ff:11\r\n0200:22\r\n",
      false,
      {0,
@@ -208,7 +216,7 @@ const LoadCase load_cases[] = {
      {{511, 0x11}}},
     // Values are never cut either: the chip would get one the file does not give.
     {"program_value_beyond_a_word",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "00000:12345\r\n",
      false,
      {0,
@@ -219,7 +227,7 @@ const LoadCase load_cases[] = {
      0xFFFF,
      {}},
     {"eeprom_value_beyond_a_byte",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      "001:123\r\n",
      false,
      {0,
@@ -230,7 +238,7 @@ const LoadCase load_cases[] = {
      0xFFFF,
      {}},
     {"address_beyond_eeprom",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      "02ff:00\r\n",
      false,
      {0,
@@ -240,65 +248,65 @@ const LoadCase load_cases[] = {
      0xFFFF,
      0xFFFF,
      {}},
-    {"empty_file_loads_the_empty_range", FILE_PROGRAM, "", false, {1, "", ""}, 0xFFFF, 0xFFFF, {}},
+    {"empty_file_loads_the_empty_range",
+     MemoryKind::FILE_PROGRAM,
+     "",
+     false,
+     {true, "", ""},
+     0xFFFF,
+     0xFFFF,
+     {}},
     {"last_line_without_a_line_end",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000000:1111\r\n000001:2222",
      false,
-     {1, "", ""},
+     {true, "", ""},
      0,
      1,
      {{0, 0x1111}, {1, 0x2222}}},
     {"lines_in_any_order_and_repeated",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000005:5555\r\n000002:2222\r\n000005:aaaa\r\n",
      false,
-     {1, "", ""},
+     {true, "", ""},
      2,
      5,
      {{2, 0x2222}, {5, 0xAAAA}}},
     {"carriage_returns_are_dropped_wherever_they_stand",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "0000\r00:1111\n000001:2222\r\r\n",
      false,
-     {1, "", ""},
+     {true, "", ""},
      0,
      1,
      {{0, 0x1111}, {1, 0x2222}}},
     {"byte_0x1a_ends_the_file",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000000:1111\r\n\x1a"
      "000001:2222\r\n",
      false,
-     {1, "", ""},
+     {true, "", ""},
      0,
      0,
      {{0, 0x1111}}},
     {"failure_on_line_5_keeps_lines_1_to_4",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      "000003:3333\r\n000001:1111\r\n000004:4444\r\n000002:2222\r\n00005:5555\r\n000006:6666\r\n",
      false,
-     {0, "Bad data at {file} line 5\n   Bad input : 00005:5555\n   Bad len   : 10 (expected 11)\n",
+     {false,
+      "Bad data at {file} line 5\n   Bad input : 00005:5555\n   Bad len   : 10 (expected 11)\n",
       ""},
      1,
      4,
      {{1, 0x1111}, {2, 0x2222}, {3, 0x3333}, {4, 0x4444}}},
     {"debug_mode_echoes_each_line_of_the_right_length",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      "0000:11\r\n0001:22\r\n",
      true,
-     {1, "0000:11 \n0001:22 \n", ""},
+     {true, "0000:11 \n0001:22 \n", ""},
      0,
      1,
      {{0, 0x11}, {1, 0x22}}},
-    {"unknown_kind",
-     102,
-     "000000:1111\r\n",
-     false,
-     {0, "", "Error! read_rom_file: bad type (0x66)!\n"},
-     7,
-     9,
-     {}},
 };
 
 class LoadFile : public RomFile, public ::testing::WithParamInterface<LoadCase> {};
@@ -335,9 +343,9 @@ TEST_F(RomFile, file_that_cannot_be_opened_leaves_image_and_range_alone)
     const std::string name = dir.file("missing.rom");
     image.start = 7;
     image.end = 9;
-    const Output output =
-        captured([&] { return read_rom_file(FILE_PROGRAM, name.c_str(), image, reports); });
-    EXPECT_EQ(output.result, 0);
+    const Output output = captured(
+        [&] { return read_rom_file(MemoryKind::FILE_PROGRAM, name.c_str(), image, reports); });
+    EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot open input file " + name + "!\n" + system_report(name, ENOENT));
     EXPECT_EQ(image.start, 7);
@@ -348,16 +356,16 @@ TEST_F(RomFile, read_error_fails_the_load)
 {
     // A directory opens for reading, and then every read fails.
     const std::string name = dir.path();
-    const Output output =
-        captured([&] { return read_rom_file(FILE_EEPROM, name.c_str(), image, reports); });
-    EXPECT_EQ(output.result, 0);
+    const Output output = captured(
+        [&] { return read_rom_file(MemoryKind::FILE_EEPROM, name.c_str(), image, reports); });
+    EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot read input file " + name + "!\n" + system_report(name, EISDIR));
 }
 
 struct SaveCase {
     const char* name;
-    std::int16_t kind;
+    MemoryKind kind;
     std::uint16_t first;
     std::uint16_t last;
     Output expected;
@@ -372,22 +380,22 @@ void PrintTo(const SaveCase& c, std::ostream* os)
 // The image holds 0xab1a at the address 0x1a and 0x005a at 0x1ff, and is erased elsewhere.
 const SaveCase save_cases[] = {
     {"program_words_as_lower_case_lines_with_cr_lf",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      0x19,
      0x1A,
-     {1, "Program memory file {file} written (25-26)\n", ""},
+     {true, "Program memory file {file} written (25-26)\n", ""},
      "000019:ffff\r\n00001a:ab1a\r\n"},
     {"eeprom_bytes_as_two_digits",
-     FILE_EEPROM,
+     MemoryKind::FILE_EEPROM,
      0x1FF,
      0x1FF,
-     {1, "EEPROM file {file} written (511-511)\n", ""},
+     {true, "EEPROM file {file} written (511-511)\n", ""},
      "01ff:5a\r\n"},
     {"empty_range_saves_no_line",
-     FILE_PROGRAM,
+     MemoryKind::FILE_PROGRAM,
      0xFFFF,
      0xFFFF,
-     {1, "Program memory file {file} written (no data: empty file)\n", ""},
+     {true, "Program memory file {file} written (no data: empty file)\n", ""},
      ""},
 };
 
@@ -413,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFile, ::testing::ValuesIn(save_cases), test:
 
 struct RoundTripCase {
     const char* name;
-    std::int16_t kind;
+    MemoryKind kind;
     std::uint16_t last_address;
     std::uint16_t mask;
 };
@@ -424,8 +432,8 @@ void PrintTo(const RoundTripCase& c, std::ostream* os)
 }
 
 const RoundTripCase round_trip_cases[] = {
-    {"program_memory", FILE_PROGRAM, 4095, 0xFFFF},
-    {"eeprom", FILE_EEPROM, 511, 0x00FF},
+    {"program_memory", MemoryKind::FILE_PROGRAM, 4095, 0xFFFF},
+    {"eeprom", MemoryKind::FILE_EEPROM, 511, 0x00FF},
 };
 
 class RoundTrip : public RomFile, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -444,7 +452,7 @@ TEST_P(RoundTrip, saved_file_loads_back_to_the_same_range_and_words)
     const Output output =
         captured([&] { return read_rom_file(c.kind, name.c_str(), image, reports); });
 
-    EXPECT_EQ(output.result, 1);
+    EXPECT_TRUE(output.result);
     EXPECT_EQ(output.out + output.err, "");
     EXPECT_EQ(image.start, 0);
     EXPECT_EQ(image.end, c.last_address);
@@ -455,25 +463,14 @@ TEST_P(RoundTrip, saved_file_loads_back_to_the_same_range_and_words)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, ::testing::ValuesIn(round_trip_cases), test::CaseName());
 
-TEST_F(RomFile, unknown_kind_writes_no_file)
-{
-    const std::string name = dir.file("out");
-    const Output output =
-        captured([&] { return write_data_file(102, name.c_str(), image, reports); });
-    EXPECT_EQ(output.result, 0);
-    EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "Error! write_data_file: bad type (0x66)!\n");
-    EXPECT_TRUE(test::directory_entries(dir.path()).empty());
-}
-
 TEST_F(RomFile, file_that_cannot_be_created_is_reported)
 {
     const auto [locked, error] = test::unwritable_directory(dir.path());
     if (error == 0) GTEST_SKIP() << "no directory here refuses new files";
     const std::string name = locked + "/out.rom";
-    const Output output =
-        captured([&] { return write_data_file(FILE_PROGRAM, name.c_str(), image, reports); });
-    EXPECT_EQ(output.result, 0);
+    const Output output = captured(
+        [&] { return write_data_file(MemoryKind::FILE_PROGRAM, name.c_str(), image, reports); });
+    EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot open output file " + name + "!\n" + system_report(name, error));
 }
@@ -481,9 +478,9 @@ TEST_F(RomFile, file_that_cannot_be_created_is_reported)
 TEST_F(RomFile, full_device_is_reported_and_not_written)
 {
     image.end = 4095;
-    const Output output =
-        captured([&] { return write_data_file(FILE_PROGRAM, "/dev/full", image, reports); });
-    EXPECT_EQ(output.result, 0);
+    const Output output = captured(
+        [&] { return write_data_file(MemoryKind::FILE_PROGRAM, "/dev/full", image, reports); });
+    EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err,
               "Cannot write output file /dev/full!\n" + system_report("/dev/full", ENOSPC));
@@ -500,11 +497,12 @@ TEST_F(RomFile, failed_save_leaves_the_old_file_whole_and_no_temporary_file)
     {
         // 4096 lines of 13 bytes do not fit into 4 KiB.
         const test::FileSizeLimit limit(4096);
-        output =
-            captured([&] { return write_data_file(FILE_PROGRAM, name.c_str(), image, reports); });
+        output = captured([&] {
+            return write_data_file(MemoryKind::FILE_PROGRAM, name.c_str(), image, reports);
+        });
     }
 
-    EXPECT_EQ(output.result, 0);
+    EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot write output file " + name + "!\n" + system_report(name, EFBIG));
     EXPECT_EQ(test::read_file(name), old_contents);
@@ -521,10 +519,10 @@ TEST_F(RomFile, save_through_a_link_replaces_the_linked_file_and_keeps_its_mode)
                                              std::filesystem::perms::group_read);
     std::filesystem::create_symlink("target.rom", link);
 
-    const Output output =
-        captured([&] { return write_data_file(FILE_EEPROM, link.c_str(), image, reports); });
+    const Output output = captured(
+        [&] { return write_data_file(MemoryKind::FILE_EEPROM, link.c_str(), image, reports); });
 
-    EXPECT_EQ(output.result, 1);
+    EXPECT_TRUE(output.result);
     EXPECT_EQ(output.out, "EEPROM file " + link + " written (0-0)\n");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(test::read_file(target), "0000:ffff\r\n");

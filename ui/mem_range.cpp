@@ -105,9 +105,9 @@ unsigned long address_of(const void* place)
 
 }  // namespace
 
-int get_mem_range(Console& console, bool debug, const char* name, const char* start_text,
-                  const char* end_text, int base, std::uint16_t low, std::uint16_t high,
-                  std::uint16_t* start_out, std::uint16_t* end_out)
+bool get_mem_range(Console& console, bool debug, const char* name, const char* start_text,
+                   const char* end_text, int base, std::uint16_t low, std::uint16_t high,
+                   std::uint16_t* start_out, std::uint16_t* end_out)
 {
     if (name == nullptr) name = "";
     if (debug) {
@@ -124,7 +124,7 @@ int get_mem_range(Console& console, bool debug, const char* name, const char* st
             take_text(start_text, answer);
         } else {
             print_prompt(base, end_wanted ? "start address" : "", name, low, high, low);
-            if (!read_answer(console, answer)) return 0;
+            if (!read_answer(console, answer)) return false;
         }
         if (answer.length == 0) {
             start = low;
@@ -132,15 +132,15 @@ int get_mem_range(Console& console, bool debug, const char* name, const char* st
         }
         if (!convert(answer, base, start)) {
             std::printf("Non-numeric input!\n");
-            return 0;
+            return false;
         }
         if (start >= low && start <= high) break;
         std::printf("Illegal %s %d! (must be %d...%d)\n", end_wanted ? "start address" : "value",
                     shown(start), shown(low), shown(high));
-        if (start_text != nullptr) return 0;
+        if (start_text != nullptr) return false;
     }
     *start_out = start;
-    if (!end_wanted) return 1;
+    if (!end_wanted) return true;
 
     std::uint16_t end = high;
     for (;;) {
@@ -149,7 +149,7 @@ int get_mem_range(Console& console, bool debug, const char* name, const char* st
             take_text(end_text, answer);
         } else {
             print_prompt(base, "ending address", name, start, high, high);
-            if (!read_answer(console, answer)) return 0;
+            if (!read_answer(console, answer)) return false;
             if (answer.length == 0) {
                 end = high;
                 break;
@@ -157,16 +157,16 @@ int get_mem_range(Console& console, bool debug, const char* name, const char* st
         }
         if (!convert(answer, 0, end)) {
             std::printf("Non-numeric input!\n");
-            return 0;
+            return false;
         }
         // Below the start compares as signed numbers, above the bound as unsigned.
         if (shown(end) >= shown(start) && end <= high) break;
         std::printf("Illegal finish address %d! (must be %d...%d)\n", shown(end), shown(start),
                     shown(high));
-        if (end_text != nullptr) return 0;
+        if (end_text != nullptr) return false;
     }
     *end_out = end;
-    return 1;
+    return true;
 }
 
 }  // namespace lptprog

@@ -10,18 +10,18 @@ namespace lptprog {
 namespace {
 
 struct AlterPrompts {
-    std::int16_t kind;
+    MemoryKind kind;
     const MemoryMap& memory;
     const char* address_name;
     const char* value_name;
 };
 
-constexpr AlterPrompts program_prompts = {FILE_PROGRAM, PROGRAM_MAP, "Flash memory write address",
-                                          "16-bit word to write"};
-constexpr AlterPrompts eeprom_prompts = {FILE_EEPROM, EEPROM_MAP, "EEPROM write address",
-                                         "8-bit byte to write"};
+constexpr AlterPrompts program_prompts = {MemoryKind::FILE_PROGRAM, PROGRAM_MAP,
+                                          "Flash memory write address", "16-bit word to write"};
+constexpr AlterPrompts eeprom_prompts = {MemoryKind::FILE_EEPROM, EEPROM_MAP,
+                                         "EEPROM write address", "8-bit byte to write"};
 
-std::int16_t alter_memory(Program& program, const AlterPrompts& prompts)
+bool alter_memory(Program& program, const AlterPrompts& prompts)
 {
     std::uint16_t address = 0;
     std::uint16_t value = 0;
@@ -29,19 +29,19 @@ std::int16_t alter_memory(Program& program, const AlterPrompts& prompts)
                        0, 0, prompts.memory.last_address, &address, nullptr) ||
         !get_mem_range(program.console, program.link.debug, prompts.value_name, nullptr, nullptr,
                        16, 0, prompts.memory.max_value, &value, nullptr)) {
-        return 0;
+        return false;
     }
     return alter_image_word(program.link, prompts.kind, program.mem_image, address, value);
 }
 
 }  // namespace
 
-std::int16_t alter_program_memory(Program& program)
+bool alter_program_memory(Program& program)
 {
     return alter_memory(program, program_prompts);
 }
 
-std::int16_t alter_eeprom_memory(Program& program)
+bool alter_eeprom_memory(Program& program)
 {
     return alter_memory(program, eeprom_prompts);
 }

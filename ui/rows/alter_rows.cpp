@@ -15,7 +15,7 @@ namespace {
 // args[0] is the address (C conventions), args[1] the value (hexadecimal). Both are checked
 // before the chip is touched; the image is left alone. A refused text or a failed write ends
 // the program with status 1.
-void alter_from_arguments(Program& program, std::int16_t kind, const MemoryMap& memory,
+void alter_from_arguments(Program& program, MemoryKind kind, const MemoryMap& memory,
                           char* const* args)
 {
     std::uint16_t address = 0;
@@ -35,24 +35,24 @@ void alter_from_arguments(Program& program, std::int16_t kind, const MemoryMap& 
 
 void option_alter_program(Program& program, const char*, char* const* args)
 {
-    alter_from_arguments(program, FILE_PROGRAM, PROGRAM_MAP, args);
+    alter_from_arguments(program, MemoryKind::FILE_PROGRAM, PROGRAM_MAP, args);
 }
 
 void option_alter_eeprom(Program& program, const char*, char* const* args)
 {
-    alter_from_arguments(program, FILE_EEPROM, EEPROM_MAP, args);
+    alter_from_arguments(program, MemoryKind::FILE_EEPROM, EEPROM_MAP, args);
 }
 
 // The menu goes back to its prompt whatever the outcome: the operation has printed its own
 // messages.
 void command_alter_program(Program& program)
 {
-    alter_program_memory(program);
+    static_cast<void>(alter_program_memory(program));
 }
 
 void command_alter_eeprom(Program& program)
 {
-    alter_eeprom_memory(program);
+    static_cast<void>(alter_eeprom_memory(program));
 }
 
 }  // namespace lptprog

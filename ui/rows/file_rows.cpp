@@ -17,7 +17,7 @@ namespace lptprog {
 namespace {
 
 struct SavedMemory {
-    std::int16_t kind;
+    MemoryKind kind;
     const char* file_prompt;
     // Shown in the menu's range prompts.
     const char* range_name;
@@ -26,10 +26,10 @@ struct SavedMemory {
                  std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 };
 
-constexpr SavedMemory saved_program = {FILE_PROGRAM,
+constexpr SavedMemory saved_program = {MemoryKind::FILE_PROGRAM,
                                        "Enter output ROM file name (.ROM): ", "Program memory save",
                                        PROGRAM_LAST_ADDRESS, read_program_memory};
-constexpr SavedMemory saved_eeprom = {FILE_EEPROM,
+constexpr SavedMemory saved_eeprom = {MemoryKind::FILE_EEPROM,
                                       "Enter output ROM file name (.EEP): ", "EEPROM memory save",
                                       EEPROM_LAST_ADDRESS, read_eeprom_memory};
 
@@ -50,20 +50,20 @@ void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t
     memory.read(program.link, start, end, program.mem_image.words);
 }
 
-bool load_image(Program& program, std::int16_t kind, const char* name)
+bool load_image(Program& program, MemoryKind kind, const char* name)
 {
-    return read_rom_file(kind, name, program.mem_image, reports_of(program)) != 0;
+    return read_rom_file(kind, name, program.mem_image, reports_of(program));
 }
 
 // A failed load burns nothing.
-bool load_and_burn(Program& program, std::int16_t kind, const char* name)
+bool load_and_burn(Program& program, MemoryKind kind, const char* name)
 {
     return load_image(program, kind, name) && burn_memory(program.link, kind, program.mem_image);
 }
 
-bool save_image_range(const Program& program, std::int16_t kind, const char* name)
+bool save_image_range(const Program& program, MemoryKind kind, const char* name)
 {
-    return write_data_file(kind, name, program.mem_image, reports_of(program)) != 0;
+    return write_data_file(kind, name, program.mem_image, reports_of(program));
 }
 
 // Asks for the file name on the console; false at the end of input, with nothing to do.
@@ -73,7 +73,7 @@ bool ask_file_name(Program& program, const char* prompt, char (&file_name)[FILE_
     return program.console.read_line(file_name, FILE_NAME_SIZE);
 }
 
-void load_from_console(Program& program, std::int16_t kind, const char* prompt)
+void load_from_console(Program& program, MemoryKind kind, const char* prompt)
 {
     char file_name[FILE_NAME_SIZE + 1] = {};
     if (ask_file_name(program, prompt, file_name)) load_and_burn(program, kind, file_name);
@@ -101,18 +101,19 @@ void option_load_program(Program& program, const char*, char* const* args)
 {
     // Programming mode comes first, so it is entered even when the file then fails.
     enter_programming_mode(program);
-    if (!load_and_burn(program, FILE_PROGRAM, args[0])) program.mark_run_failed();
+    if (!load_and_burn(program, MemoryKind::FILE_PROGRAM, args[0])) program.mark_run_failed();
 }
 
 void option_load_eeprom(Program& program, const char*, char* const* args)
 {
     // The file is loaded before the chip is touched: a file that fails leaves it alone.
-    if (!load_image(program, FILE_EEPROM, args[0])) {
+    if (!load_image(program, MemoryKind::FILE_EEPROM, args[0])) {
         program.mark_run_failed();
         return;
     }
     enter_programming_mode(program);
-    if (!burn_memory(program.link, FILE_EEPROM, program.mem_image)) program.mark_run_failed();
+    if (!burn_memory(program.link, MemoryKind::FILE_EEPROM, program.mem_image))
+        program.mark_run_failed();
 }
 
 void option_save_program(Program& program, const char*, char* const* args)
@@ -122,24 +123,25 @@ void option_save_program(Program& program, const char*, char* const* args)
     // Erased words at the end are not saved; address 0 always is.
     MemoryImage& image = program.mem_image;
     while (image.end != 0 && image.words[image.end] == 0xFFFF) --image.end;
-    if (!save_image_range(program, FILE_PROGRAM, args[0])) program.mark_run_failed();
+    if (!save_image_range(program, MemoryKind::FILE_PROGRAM, args[0])) program.mark_run_failed();
 }
 
 void option_save_eeprom(Program& program, const char*, char* const* args)
 {
     enter_programming_mode(program);
     read_image_range(program, saved_eeprom, 0, EEPROM_LAST_ADDRESS);
-    if (!save_image_range(program, FILE_EEPROM, args[0])) program.mark_run_failed();
+    if (!save_image_range(program, MemoryKind::FILE_EEPROM, args[0])) program.mark_run_failed();
 }
 
 void command_load_program(Program& program)
 {
-    load_from_console(program, FILE_PROGRAM, "Enter input program ROM file name (.ROM): ");
+    load_from_console(program, MemoryKind::FILE_PROGRAM,
+                      "Enter input program ROM file name (.ROM): ");
 }
 
 void command_load_eeprom(Program& program)
 {
-    load_from_console(program, FILE_EEPROM, "Enter input EEPROM file name (.EEP): ");
+    load_from_console(program, MemoryKind::FILE_EEPROM, "Enter input EEPROM file name (.EEP): ");
 }
 
 void command_save_program(Program& program)
