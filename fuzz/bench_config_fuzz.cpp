@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "port/cable_wiring.h"
 #include "sim/bench.h"
 #include "sim/config.h"
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bench wired as they say answers every register of the three ports.
     sim::Bench bench(config);
-    for (const std::uint16_t base : sim::LPT_BASES) {
+    for (const std::uint16_t base : lpt_table) {
         for (std::uint16_t offset = 0; offset < 3; ++offset) {
             bench.write(static_cast<std::uint16_t>(base + offset), 0x0F);
             static_cast<void>(bench.read(static_cast<std::uint16_t>(base + offset)));

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "link/exit_handler.h"
+#include "port/cable_wiring.h"
 #include "process/end_program.h"
 #include "ui/console.h"
 #include "ui/program_state.h"
@@ -191,8 +192,8 @@ void ProgramOnBench::check_exit_handler(std::uint8_t data, const char* invariant
     port_.refill();
     check(!run_to_end([this] { release_reset(program_.link); }),
           "the exit handler does not end the program");
-    for (int lpt = 0; lpt < 3; ++lpt) {
-        if (program_.link.base == sim::LPT_BASES[lpt])
+    for (int lpt = 0; lpt < LPT_COUNT; ++lpt) {
+        if (program_.link.base == lpt_table[lpt])
             check(port_.bench().data_register(lpt) == data, invariant);
     }
 }

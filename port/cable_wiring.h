@@ -8,7 +8,8 @@
 namespace lptprog {
 
 // Base addresses of LPT0, LPT1 and LPT2, the legacy addresses of the PC's parallel ports.
-constexpr std::uint16_t lpt_table[3] = {0x3BC, 0x378, 0x278};
+constexpr int LPT_COUNT = 3;
+constexpr std::uint16_t lpt_table[LPT_COUNT] = {0x3BC, 0x378, 0x278};
 
 // Register offsets from a port's base address.
 constexpr std::uint16_t DATA_REGISTER = 0;

@@ -57,8 +57,8 @@ std::unique_ptr<Bench> Bench::open(const BenchConfig& config, std::string& error
 // The port decode is the hot path: a delay loop is nothing but control-register reads.
 int Bench::port_of(std::uint16_t address) const
 {
-    for (int port = 0; port < static_cast<int>(LPT_BASES.size()); ++port) {
-        if (static_cast<std::uint16_t>(address - LPT_BASES[port]) < PORT_REGISTERS) return port;
+    for (int port = 0; port < LPT_COUNT; ++port) {
+        if (static_cast<std::uint16_t>(address - lpt_table[port]) < PORT_REGISTERS) return port;
     }
     return NO_PORT;
 }
@@ -68,7 +68,7 @@ std::uint8_t Bench::read(std::uint16_t address)
     ++now_;
     const int port = port_of(address);
     if (port == NO_PORT) return EMPTY_BUS;
-    switch (address - LPT_BASES[port]) {
+    switch (address - lpt_table[port]) {
         case DATA_REGISTER:
             return data_[port];
         case STATUS_REGISTER:
@@ -83,7 +83,7 @@ void Bench::write(std::uint16_t address, std::uint8_t value)
     ++now_;
     const int port = port_of(address);
     if (port == NO_PORT) return;
-    switch (address - LPT_BASES[port]) {
+    switch (address - lpt_table[port]) {
         case DATA_REGISTER:
             write_data(port, value);
             return;

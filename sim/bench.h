@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "port/cable_wiring.h"
 #include "port/port.h"
 #include "sim/chip.h"
 #include "sim/config.h"
@@ -14,9 +15,6 @@
 #include "sim/vcd_writer.h"
 
 namespace lptprog::sim {
-
-// Base addresses of LPT0, LPT1 and LPT2; each port has data, status and control at base + 0..2.
-constexpr std::array<std::uint16_t, 3> LPT_BASES = {0x3BC, 0x378, 0x278};
 
 class Bench final : public Port {
 public:
@@ -51,9 +49,10 @@ private:
     void write_data(int port, std::uint8_t value);
     std::uint8_t cable_lines() const;
 
-    std::array<std::uint8_t, 3> data_{};
-    std::array<std::uint8_t, 3> control_{};
-    std::array<bool, 3> cable_{};
+    // The registers and cables of LPT0, LPT1 and LPT2, at the addresses of lpt_table.
+    std::array<std::uint8_t, LPT_COUNT> data_{};
+    std::array<std::uint8_t, LPT_COUNT> control_{};
+    std::array<bool, LPT_COUNT> cable_{};
     // The port whose cable leads to the target, and the one whose MISO the target drives
     // (NO_PORT under the no-target fault).
     int target_port_ = NO_PORT;

@@ -7,6 +7,7 @@
 #include "port/gpio_start.h"
 #include "port/linux_port.h"
 #include "process/end_program.h"
+#include "process/program_name.h"
 #include "ui/startup.h"
 
 namespace lptprog {

@@ -1,4 +1,5 @@
 // lptprog on the simulated bench: the same program, with the bench behind the port seam.
+#include "process/program_name.h"
 #include "sim/bench.h"
 #include "ui/startup.h"
 

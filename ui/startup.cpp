@@ -1,11 +1,11 @@
 #include "ui/startup.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "link/cable.h"
 #include "link/exit_handler.h"
 #include "process/end_program.h"
+#include "process/program_name.h"
 #include "process/stop_signals.h"
 #include "ui/menu.h"
 #include "ui/option_scan.h"
@@ -13,15 +13,6 @@
 #include "ui/usage.h"
 
 namespace lptprog {
-
-const char* program_name_from(const char* argv0)
-{
-    if (argv0 == nullptr) return "";
-    const char* name = argv0;
-    if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
-    if (const char* backslash = std::strrchr(name, '\\')) name = backslash + 1;
-    return name;
-}
 
 void run_program(int argc, char** argv, Port& port)
 {

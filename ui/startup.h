@@ -5,9 +5,6 @@
 
 namespace lptprog {
 
-// argv[0] after its last "/" and then after its last backslash.
-const char* program_name_from(const char* argv0);
-
 // Registers the exit handler, performs the options from left to right and then ends, or enters
 // programming mode and runs the menu; every register access goes to `port`. Never returns; call
 // it once per process, with a port that was made before it and outlives the exit handler.
