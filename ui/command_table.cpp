@@ -26,19 +26,32 @@ void command_quit(Program& program)
     program.end(0);
 }
 
-const CommandRow command_table[] = {
-    {"CE", command_chip_erase},    {"WL", command_write_lock_bits}, {"LP", command_load_program},
-    {"LE", command_load_eeprom},   {"SP", command_save_program},    {"SE", command_save_eeprom},
-    {"DP", command_list_program},  {"DE", command_list_eeprom},     {"DD", command_device_codes},
-    {"AP", command_alter_program}, {"AE", command_alter_eeprom},    {"DEBUG", command_debug},
-    {"Q", command_quit},
-};
-
 }  // namespace
+
+const std::vector<CommandRow>& command_rows()
+{
+    static const std::vector<CommandRow> rows = {
+        {"CE", command_chip_erase, "Chip Erase"},
+        {"WL", command_write_lock_bits, "Write Lock bits"},
+        {"LP", command_load_program, "Load Program memory from file"},
+        {"LE", command_load_eeprom, "Load EEPROM memory from file"},
+        {"SP", command_save_program, "Save Program memory to file"},
+        {"SE", command_save_eeprom, "Save EEPROM memory to file"},
+        {"DP", command_list_program, "Display Program memory"},
+        {"DE", command_list_eeprom, "Display EEPROM memory"},
+        {"DD", command_device_codes, "Display Device codes"},
+        {"AP", command_alter_program, "Alter Program memory"},
+        {"AE", command_alter_eeprom, "Alter EEPROM memory"},
+        // A switch for whoever debugs the cable, left out of the menu.
+        {"DEBUG", command_debug, nullptr},
+        {"Q", command_quit, "Quit program"},
+    };
+    return rows;
+}
 
 const CommandRow* find_command(const char* line)
 {
-    for (const CommandRow& row : command_table) {
+    for (const CommandRow& row : command_rows()) {
         if (std::strcmp(line, row.text) == 0) return &row;
     }
     return nullptr;

@@ -11,21 +11,11 @@ namespace {
 
 void display_menu()
 {
-    std::printf(
-        "\n"
-        " CE - Chip Erase\n"
-        " WL - Write Lock bits\n"
-        " LP - Load Program memory from file\n"
-        " LE - Load EEPROM memory from file\n"
-        " SP - Save Program memory to file\n"
-        " SE - Save EEPROM memory to file\n"
-        " DP - Display Program memory\n"
-        " DE - Display EEPROM memory\n"
-        " DD - Display Device codes\n"
-        " AP - Alter Program memory\n"
-        " AE - Alter EEPROM memory\n"
-        " Q  - Quit program\n"
-        "\n");
+    std::printf("\n");
+    for (const CommandRow& row : command_rows()) {
+        if (row.description != nullptr) std::printf(" %-2s - %s\n", row.text, row.description);
+    }
+    std::printf("\n");
 }
 
 void upper_case(char* text)

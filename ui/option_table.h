@@ -1,7 +1,9 @@
-// The command-line options: each text maps to a row that performs the option at once.
+// The command-line options: each text maps to a row that performs the option at once, and holds
+// the option's line of the usage text.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "ui/program.h"
 
@@ -17,7 +19,13 @@ struct OptionRow {
     // Arguments that must follow the option.
     int needs;
     OptionAction run;
+    // The usage text's line: the option as it is written, with its arguments, and what it does.
+    const char* synopsis;
+    const char* help;
 };
+
+// Every row, in the order of the usage text.
+const std::vector<OptionRow>& option_rows();
 
 // The first row that matches `argument`, in the table's order, or nullptr.
 const OptionRow* find_option(const char* argument);
