@@ -103,7 +103,7 @@ void full_program_memory_cycle(benchmark::State& state)
         if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(link, MemoryKind::FILE_PROGRAM, burnt))
+        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
             state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
         MemoryImage read_back;
@@ -144,7 +144,7 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
         if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = host.now_ns;
-        if (!burn_memory(link, MemoryKind::FILE_PROGRAM, burnt))
+        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
             state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
         for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {

@@ -6,13 +6,7 @@
 #include "link/cable.h"
 #include "link/exchange.h"
 
-#ifndef LPTPROG_EEPROM_SKIP_EQUAL
-#error "Build this unit with LPTPROG_EEPROM_SKIP_EQUAL set to 0 (lptprog) or 1 (lptprog-ee)."
-#endif
-
 namespace lptprog {
-
-const bool EEPROM_SKIP_EQUAL = LPTPROG_EEPROM_SKIP_EQUAL != 0;
 
 namespace {
 
@@ -46,15 +40,15 @@ constexpr int DEBUG_POLL_LIMIT = 2;
 
 }  // namespace
 
-std::int16_t prog_mem_byte(Link& link, MemoryType type, std::int16_t adr_hi, std::int16_t adr_lo,
-                           std::int16_t value)
+std::int16_t prog_mem_byte(Link& link, EepromWrite eeprom_write, MemoryType type,
+                           std::int16_t adr_hi, std::int16_t adr_lo, std::int16_t value)
 {
     const std::uint8_t v = value & 0xFF;
     const ByteMemory& memory = byte_memory(type);
     const std::uint8_t h = adr_hi & memory.adr_hi_mask;
     const std::uint8_t l = adr_lo & 0xFF;
 
-    if (EEPROM_SKIP_EQUAL && type == MemoryType::MEM_EEPROM) {
+    if (eeprom_write == EepromWrite::SKIP_EQUAL && type == MemoryType::MEM_EEPROM) {
         if (send_instruction(link, memory.instructions.read, h, l, 0x00).r4 == v) return v;
     }
 

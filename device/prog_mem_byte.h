@@ -10,16 +10,15 @@ namespace lptprog {
 // Memory types of a byte write: a program word is written as its low byte, then its high byte.
 enum class MemoryType { MEM_FLASH_LOW, MEM_FLASH_HIGH, MEM_EEPROM };
 
-// The one build setting that tells lptprog-ee from lptprog: an EEPROM byte that already holds
-// the value is read and left alone instead of being written again. Fixed when the byte-writing
-// unit is compiled; both programs share every other line.
-extern const bool EEPROM_SKIP_EQUAL;
+// The one setting that tells lptprog-ee from lptprog: with SKIP_EQUAL an EEPROM byte that
+// already holds the value is read and left alone instead of being written again.
+enum class EepromWrite { EVERY_BYTE, SKIP_EQUAL };
 
 // Writes the low 8 bits of value at adr_hi:adr_lo (only the address bits the memory has are
 // sent) and polls until the chip shows them. Needs the chip in programming mode. Returns the
 // byte written, or -1 after a message on the error stream for a byte that did not read back in
 // time.
-std::int16_t prog_mem_byte(Link& link, MemoryType type, std::int16_t adr_hi, std::int16_t adr_lo,
-                           std::int16_t value);
+std::int16_t prog_mem_byte(Link& link, EepromWrite eeprom_write, MemoryType type,
+                           std::int16_t adr_hi, std::int16_t adr_lo, std::int16_t value);
 
 }  // namespace lptprog

@@ -180,7 +180,8 @@ void put_sample_files()
 }
 
 ProgramOnBench::ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry)
-    : port_(bench_from_byte(bench_byte, may_fail_entry)), program_(port_, PROGRAM_NAME)
+    : port_(bench_from_byte(bench_byte, may_fail_entry)),
+      program_(port_, PROGRAM_NAME, EepromWrite::EVERY_BYTE)
 {
     reset_program_state();
     put_sample_files();

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "device/memory_map.h"
-#include "device/prog_mem_byte.h"
 
 namespace lptprog {
 
@@ -27,19 +26,23 @@ const BurntMemory& burnt_memory(MemoryKind kind)
 
 }  // namespace
 
-bool write_image_word(Link& link, MemoryKind kind, std::uint16_t address, std::uint16_t word)
+bool write_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind, std::uint16_t address,
+                      std::uint16_t word)
 {
     const std::int16_t high = address >> 8;
     const std::int16_t low = address & 0xFF;
+    const auto write = [&](MemoryType type, std::int16_t value) {
+        return prog_mem_byte(link, eeprom_write, type, high, low, value) >= 0;
+    };
     if (kind == MemoryKind::FILE_PROGRAM) {
-        return prog_mem_byte(link, MemoryType::MEM_FLASH_LOW, high, low, word & 0xFF) >= 0 &&
-               prog_mem_byte(link, MemoryType::MEM_FLASH_HIGH, high, low, (word >> 8) & 0xFF) >= 0;
+        return write(MemoryType::MEM_FLASH_LOW, word & 0xFF) &&
+               write(MemoryType::MEM_FLASH_HIGH, (word >> 8) & 0xFF);
     }
     // The EEPROM holds bytes: the high half of the image word is not written.
-    return prog_mem_byte(link, MemoryType::MEM_EEPROM, high, low, word & 0xFF) >= 0;
+    return write(MemoryType::MEM_EEPROM, word & 0xFF);
 }
 
-bool burn_memory(Link& link, MemoryKind kind, const MemoryImage& image)
+bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image)
 {
     const BurntMemory& memory = burnt_memory(kind);
     std::printf("writing %s memory (%d-%d)\n", memory.name, static_cast<std::int16_t>(image.start),
@@ -54,7 +57,7 @@ bool burn_memory(Link& link, MemoryKind kind, const MemoryImage& image)
 
     std::uint32_t count = 0;
     for (std::uint32_t address = image.start; address <= image.end; ++address) {
-        if (!write_image_word(link, kind, address, image.words[address])) {
+        if (!write_image_word(link, eeprom_write, kind, address, image.words[address])) {
             std::fflush(stdout);
             return false;
         }

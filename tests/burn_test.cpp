@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "device/prog_mem_byte.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
-#include "tests/case_name.h"
+#include "tests/eeprom_settings.h"
 #include "tests/programming_bench.h"
 
 namespace lptprog {
@@ -25,11 +26,11 @@ struct Output {
     std::string err;
 };
 
-Output burn(Link& link, MemoryKind kind, const MemoryImage& image)
+Output burn(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool result = burn_memory(link, kind, image);
+    const bool result = burn_memory(link, eeprom_write, kind, image);
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }
@@ -106,33 +107,36 @@ const RangeCase range_cases[] = {
      0},
 };
 
-class BurnRange : public ::testing::TestWithParam<RangeCase> {};
+class BurnRange : public ::testing::TestWithParam<std::tuple<RangeCase, EepromWrite>> {};
 
 TEST_P(BurnRange, prints_dots_and_writes_every_address_of_the_range)
 {
-    const RangeCase& c = GetParam();
+    const auto& [c, eeprom_write] = GetParam();
     test::ProgrammingBench chip_on_bench;
     MemoryImage image;
     image.start = c.start;
     image.end = c.end;
-    const Output output = burn(chip_on_bench.link, c.kind, image);
+    const Output output = burn(chip_on_bench.link, eeprom_write, c.kind, image);
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, c.expected.out);
     EXPECT_EQ(output.err, c.expected.err);
     EXPECT_EQ(write_instructions(chip_on_bench.events()),
-              EEPROM_SKIP_EQUAL ? c.writes_skip_equal : c.writes);
+              eeprom_write == EepromWrite::SKIP_EQUAL ? c.writes_skip_equal : c.writes);
     // The burn reads the range and never changes it.
     EXPECT_EQ(image.start, c.start);
     EXPECT_EQ(image.end, c.end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BurnRange, ::testing::ValuesIn(range_cases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BurnRange,
+                         ::testing::Combine(::testing::ValuesIn(range_cases),
+                                            test::EEPROM_SETTINGS),
+                         test::CaseAndProgramName());
 
 struct WordCase {
     const char* name;
     MemoryKind kind;
     Events events;
-    // With EEPROM_SKIP_EQUAL on, each EEPROM byte is read before it is written.
+    // With SKIP_EQUAL (lptprog-ee), each EEPROM byte is read before it is written.
     Events events_skip_equal;
 };
 
@@ -153,24 +157,29 @@ const WordCase word_cases[] = {
      {"a0 01 23 00", "c0 01 23 cd", "delay 1", "a0 01 23 00"}},
 };
 
-class BurnWord : public ::testing::TestWithParam<WordCase> {};
+class BurnWord : public ::testing::TestWithParam<std::tuple<WordCase, EepromWrite>> {};
 
 TEST_P(BurnWord, sends_the_bytes_of_the_image_word)
 {
-    const WordCase& c = GetParam();
+    const auto& [c, eeprom_write] = GetParam();
     test::ProgrammingBench chip_on_bench({}, {}, 4000);
     MemoryImage image;
     image.words[0x123] = 0xABCD;
     image.start = image.end = 0x123;
-    const Output output = burn(chip_on_bench.link, c.kind, image);
+    const Output output = burn(chip_on_bench.link, eeprom_write, c.kind, image);
     EXPECT_TRUE(output.result);
     EXPECT_EQ(output.err, "");
-    EXPECT_EQ(chip_on_bench.events(), EEPROM_SKIP_EQUAL ? c.events_skip_equal : c.events);
+    EXPECT_EQ(chip_on_bench.events(),
+              eeprom_write == EepromWrite::SKIP_EQUAL ? c.events_skip_equal : c.events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BurnWord, ::testing::ValuesIn(word_cases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BurnWord,
+                         ::testing::Combine(::testing::ValuesIn(word_cases), test::EEPROM_SETTINGS),
+                         test::CaseAndProgramName());
 
-TEST(Burn, stops_at_the_first_failed_byte_without_a_line_end)
+class Burn : public ::testing::TestWithParam<EepromWrite> {};
+
+TEST_P(Burn, stops_at_the_first_failed_byte_without_a_line_end)
 {
     // Word 150 of the range, address 149, never takes a write.
     test::ProgrammingBench chip_on_bench(test::stuck_flash_at(149));
@@ -183,7 +192,7 @@ TEST(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     image.start = 0;
     image.end = 4095;
 
-    const Output output = burn(chip_on_bench.link, MemoryKind::FILE_PROGRAM, image);
+    const Output output = burn(chip_on_bench.link, GetParam(), MemoryKind::FILE_PROGRAM, image);
 
     EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");
@@ -193,6 +202,8 @@ TEST(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     for (std::size_t a = 149; a < MEM_IMAGE_WORDS; ++a)
         ASSERT_EQ(flash[a], 0xFFFF) << "address " << a;
 }
+
+INSTANTIATE_TEST_SUITE_P(, Burn, test::EEPROM_SETTINGS, test::ProgramName());
 
 }  // namespace
 }  // namespace lptprog

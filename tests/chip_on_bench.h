@@ -92,7 +92,7 @@ protected:
 
     sim::Bench bench{sim::BenchConfig{}};
     RecordingPort recorder{&bench};
-    Program program{recorder, "lptprog"};
+    Program program{recorder, "lptprog", EepromWrite::EVERY_BYTE};
     Link& link = program.link;
 };
 

@@ -27,7 +27,9 @@ namespace lptprog::test {
         std::freopen(err_path.c_str(), "w", stderr) == nullptr) {
         std::_Exit(99);
     }
-    run_on_linux_ports(host, host.paths, credentials, static_cast<int>(args.size()), argv.data());
+    // As lptprog starts it.
+    run_on_linux_ports(host, host.paths, credentials, static_cast<int>(args.size()), argv.data(),
+                       EepromWrite::EVERY_BYTE);
 }
 
 }  // namespace lptprog::test

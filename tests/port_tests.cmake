@@ -5,7 +5,7 @@ lptprog_add_program_test(port_program_tests main_hw_test.cpp hardware_program_te
                          stop_signals_run_test.cpp)
 # The start-up of the hardware programs runs in-process on a fake host, whose cable has a
 # simulated target behind it.
-target_link_libraries(port_program_tests PRIVATE lptprog_linux_start lptprog_prog_byte lptprog_sim)
+target_link_libraries(port_program_tests PRIVATE lptprog_linux_start lptprog_sim)
 
 # The man page renders without a single warning (man-db and groff).
 add_test(NAME man_page_renders_without_warnings

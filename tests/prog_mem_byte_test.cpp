@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sim/bench.h"
-#include "tests/case_name.h"
+#include "tests/eeprom_settings.h"
 #include "tests/programming_bench.h"
 
 namespace lptprog {
@@ -74,7 +75,7 @@ Setup eeprom_stuck_at(int address)
 
 struct Outcome {
     std::int16_t result;
-    // The accesses with EEPROM_SKIP_EQUAL off (lptprog) and on (lptprog-ee).
+    // The accesses with EVERY_BYTE (lptprog) and with SKIP_EQUAL (lptprog-ee).
     Events events;
     Events events_skip_equal;
     std::string err;
@@ -154,12 +155,11 @@ void PrintTo(const ByteCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ProgMemByte : public ::testing::TestWithParam<ByteCase> {};
+class ProgMemByte : public ::testing::TestWithParam<std::tuple<ByteCase, EepromWrite>> {};
 
-// Runs in both test programs: each checks the expectations of the byte programming it links.
-TEST_P(ProgMemByte, sends_polls_and_reports_as_the_build_setting_says)
+TEST_P(ProgMemByte, sends_polls_and_reports_as_the_eeprom_setting_says)
 {
-    const ByteCase& c = GetParam();
+    const auto& [c, eeprom_write] = GetParam();
     sim::BenchConfig config;
     if (c.setup.stuck_flash != NONE) config.target_faults.stuck_flash.set(c.setup.stuck_flash);
     if (c.setup.stuck_eeprom != NONE) {
@@ -172,14 +172,15 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_build_setting_says)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result =
-        prog_mem_byte(chip_on_bench.link, c.call.type, c.call.adr_hi, c.call.adr_lo, c.call.value);
+    const std::int16_t result = prog_mem_byte(chip_on_bench.link, eeprom_write, c.call.type,
+                                              c.call.adr_hi, c.call.adr_lo, c.call.value);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(result, c.expected.result);
     EXPECT_EQ(err, c.expected.err);
-    const Events& expected = EEPROM_SKIP_EQUAL ? c.expected.events_skip_equal : c.expected.events;
+    const Events& expected =
+        eeprom_write == EepromWrite::SKIP_EQUAL ? c.expected.events_skip_equal : c.expected.events;
     EXPECT_EQ(chip_on_bench.events(), expected);
     // The trace is one line per instruction sent, and only while debugging.
     const auto instructions = std::count_if(expected.begin(), expected.end(),
@@ -187,7 +188,9 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_build_setting_says)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.setup.debug ? instructions : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgMemByte, ::testing::ValuesIn(byte_cases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ProgMemByte,
+                         ::testing::Combine(::testing::ValuesIn(byte_cases), test::EEPROM_SETTINGS),
+                         test::CaseAndProgramName());
 
 }  // namespace
 }  // namespace lptprog

@@ -38,7 +38,7 @@ struct ProgrammingBench {
 
     sim::Bench bench;
     RecordingPort recorder{&bench};
-    Program program{recorder, "lptprog"};
+    Program program{recorder, "lptprog", EepromWrite::EVERY_BYTE};
     Link& link = program.link;
 };
 

@@ -1,13 +1,11 @@
-# Byte programming, burn and alter, the ROM and EEP files and their rows.
+# Byte programming, burn and alter, the ROM and EEP files and their rows; byte programming and
+# burn with the EEPROM setting of each deliverable.
 lptprog_add_unit_test(writing_tests
     alter_rows_test.cpp
     alter_dialogue_test.cpp
     burn_test.cpp
     prog_mem_byte_test.cpp
     rom_file_test.cpp)
-# The tests whose expectations depend on EEPROM_SKIP_EQUAL, with the byte programming of lptprog-ee.
-lptprog_add_unit_test(writing_ee_tests prog_mem_byte_test.cpp burn_test.cpp
-                      PROG_BYTE lptprog_prog_byte_ee)
 # Runs of lptprog-sim and lptprog-ee-sim.
 lptprog_add_program_test(writing_e2e_test writing_e2e_test.cpp)
 target_link_libraries(writing_e2e_test PRIVATE lptprog_e2e_case)

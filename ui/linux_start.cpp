@@ -13,7 +13,7 @@
 namespace lptprog {
 
 void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credentials, int argc,
-                        char** argv)
+                        char** argv, EepromWrite eeprom_write)
 {
     const char* name = program_name_from(argc > 0 ? argv[0] : nullptr);
     // Built before run_program registers the exit handler, so the ports are released and closed
@@ -26,7 +26,7 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
-    run_program(argc, argv, *installed);
+    run_program(argc, argv, *installed, eeprom_write);
 }
 
 }  // namespace lptprog

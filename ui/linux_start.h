@@ -3,6 +3,7 @@
 // with, those rights given up, then the program as on any port.
 #pragma once
 
+#include "device/prog_mem_byte.h"
 #include "port/host.h"
 #include "port/privileges.h"
 
@@ -12,6 +13,6 @@ namespace lptprog {
 // stderr, when LPTPROG_GPIO is malformed or the lent rights cannot be given up. Never returns;
 // call it once per process.
 [[noreturn]] void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credentials,
-                                     int argc, char** argv);
+                                     int argc, char** argv, EepromWrite eeprom_write);
 
 }  // namespace lptprog

@@ -1,6 +1,7 @@
 // lptprog and lptprog-ee on the PC's own parallel ports under Linux.
 #include "port/host.h"
 #include "port/privileges.h"
+#include "ui/eeprom_setting.h"
 #include "ui/linux_start.h"
 
 int main(int argc, char** argv)
@@ -8,5 +9,6 @@ int main(int argc, char** argv)
     // Static: the exit handler still reaches the ports through the host after main has returned.
     static lptprog::SystemHost host;
     lptprog::SystemCredentials credentials;
-    lptprog::run_on_linux_ports(host, lptprog::HostPaths{}, credentials, argc, argv);
+    lptprog::run_on_linux_ports(host, lptprog::HostPaths{}, credentials, argc, argv,
+                                lptprog::EEPROM_SETTING);
 }

@@ -1,12 +1,14 @@
-// lptprog on the simulated bench: the same program, with the bench behind the port seam.
+// lptprog and lptprog-ee on the simulated bench: the same programs, with the bench behind the
+// port seam.
 #include "process/program_name.h"
 #include "sim/bench.h"
+#include "ui/eeprom_setting.h"
 #include "ui/startup.h"
 
 int main(int argc, char** argv)
 {
     // The bench is created before run_program registers the exit handler, so it outlives it.
-    lptprog::run_program(
-        argc, argv,
-        lptprog::sim::start_bench(lptprog::program_name_from(argc > 0 ? argv[0] : nullptr)));
+    lptprog::Port& bench =
+        lptprog::sim::start_bench(lptprog::program_name_from(argc > 0 ? argv[0] : nullptr));
+    lptprog::run_program(argc, argv, bench, lptprog::EEPROM_SETTING);
 }

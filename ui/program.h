@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "device/prog_mem_byte.h"
 #include "image/memory_image.h"
 #include "link/link.h"
 #include "port/port.h"
@@ -13,8 +14,9 @@ namespace lptprog {
 
 class Program {
 public:
-    Program(Port& port, const char* name, std::FILE* console_input = stdin)
-        : prog_name(name), link(port), console(console_input)
+    Program(Port& port, const char* name, EepromWrite eeprom_setting,
+            std::FILE* console_input = stdin)
+        : prog_name(name), eeprom_write(eeprom_setting), link(port), console(console_input)
     {
     }
     Program(const Program&) = delete;
@@ -31,6 +33,8 @@ public:
 
     // The program's name in messages.
     const char* const prog_name;
+    // What tells lptprog-ee from lptprog: how a burn or an alter writes EEPROM bytes.
+    const EepromWrite eeprom_write;
     Link link;
     // What the last read or load filled, for a burn or a save.
     MemoryImage mem_image;

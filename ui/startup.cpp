@@ -14,11 +14,11 @@
 
 namespace lptprog {
 
-void run_program(int argc, char** argv, Port& port)
+void run_program(int argc, char** argv, Port& port, EepromWrite eeprom_write)
 {
     // Every end leaves through exit(), which does not unwind this frame: the program's objects
     // are still in place when the exit handler reaches the link.
-    Program program(port, program_name_from(argc > 0 ? argv[0] : nullptr));
+    Program program(port, program_name_from(argc > 0 ? argv[0] : nullptr), eeprom_write);
     register_exit_handler(program.link);
     install_stop_signals(end_program);
 

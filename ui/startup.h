@@ -1,13 +1,15 @@
 // Start-up and the end of the option scan: the program as a whole, whatever port it runs on.
 #pragma once
 
+#include "device/prog_mem_byte.h"
 #include "port/port.h"
 
 namespace lptprog {
 
 // Registers the exit handler, performs the options from left to right and then ends, or enters
-// programming mode and runs the menu; every register access goes to `port`. Never returns; call
-// it once per process, with a port that was made before it and outlives the exit handler.
-[[noreturn]] void run_program(int argc, char** argv, Port& port);
+// programming mode and runs the menu; every register access goes to `port`, and EEPROM bytes are
+// written as eeprom_write says. Never returns; call it once per process, with a port that was
+// made before it and outlives the exit handler.
+[[noreturn]] void run_program(int argc, char** argv, Port& port, EepromWrite eeprom_write);
 
 }  // namespace lptprog

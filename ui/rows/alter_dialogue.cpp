@@ -31,7 +31,8 @@ bool alter_memory(Program& program, const AlterPrompts& prompts)
                        16, 0, prompts.memory.max_value, &value, nullptr)) {
         return false;
     }
-    return alter_image_word(program.link, prompts.kind, program.mem_image, address, value);
+    return alter_image_word(program.link, program.eeprom_write, prompts.kind, program.mem_image,
+                            address, value);
 }
 
 }  // namespace

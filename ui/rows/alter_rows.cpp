@@ -28,7 +28,7 @@ void alter_from_arguments(Program& program, MemoryKind kind, const MemoryMap& me
                        memory.max_value, &value, nullptr))
         program.end(1);
     enter_programming_mode(program);
-    if (!write_image_word(program.link, kind, address, value)) program.end(1);
+    if (!write_image_word(program.link, program.eeprom_write, kind, address, value)) program.end(1);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ bool load_image(Program& program, MemoryKind kind, const char* name)
 // A failed load burns nothing.
 bool load_and_burn(Program& program, MemoryKind kind, const char* name)
 {
-    return load_image(program, kind, name) && burn_memory(program.link, kind, program.mem_image);
+    return load_image(program, kind, name) && burn_memory(program.link, program.eeprom_write, kind, program.mem_image);
 }
 
 bool save_image_range(const Program& program, MemoryKind kind, const char* name)
@@ -112,7 +112,8 @@ void option_load_eeprom(Program& program, const char*, char* const* args)
         return;
     }
     enter_programming_mode(program);
-    if (!burn_memory(program.link, MemoryKind::FILE_EEPROM, program.mem_image))
+    if (!burn_memory(program.link, program.eeprom_write, MemoryKind::FILE_EEPROM,
+                     program.mem_image))
         program.mark_run_failed();
 }
 
