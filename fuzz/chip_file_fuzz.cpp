@@ -37,12 +37,6 @@ sim::Chip marked_chip()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::start_fuzzing();
-    return 0;
-}
-
 // The input is the file; an empty input stands for a file that does not exist.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -49,8 +49,8 @@ void remove_scratch_folder()
     std::filesystem::remove_all(scratch_folder, ignored);
 }
 
-}  // namespace
-
+// Ends of the program throw ProgramEnded from now on, and a fresh scratch folder is made (removed
+// at the process's normal end).
 void start_fuzzing()
 {
     set_end_action(throw_program_ended);
@@ -62,6 +62,8 @@ void start_fuzzing()
     scratch_folder = pattern;
     std::atexit(remove_scratch_folder);
 }
+
+}  // namespace
 
 InScratchFolder::InScratchFolder() : home_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
@@ -213,3 +215,10 @@ ConsoleInput::~ConsoleInput()
 }
 
 }  // namespace lptprog::fuzz
+
+// libFuzzer calls this once, before the first input: every target starts the same way.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lptprog::fuzz::start_fuzzing();
+    return 0;
+}

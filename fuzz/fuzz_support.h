@@ -1,5 +1,6 @@
-// What the fuzz targets share: program ends that leave by exception instead of ending the
-// process, a bench whose runs are bounded, a scratch folder for files, and input splitting.
+// What the fuzz targets share: libFuzzer's start-up, program ends that leave by exception instead
+// of ending the process, a bench whose runs are bounded, a scratch folder for files, and input
+// splitting.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +25,6 @@ struct ProgramEnded {
 
 // Messages name the program as lptprog-sim does.
 constexpr char PROGRAM_NAME[] = "lptprog-sim";
-
-// For a target's LLVMFuzzerInitialize: ends of the program throw ProgramEnded from now on, and a
-// fresh scratch folder is made (removed at the process's normal end).
-void start_fuzzing();
 
 // While it lives, one run works in the scratch folder, emptied first, so that every file the run
 // names without a '/' lies there and each run finds the same folder. libFuzzer's own files stay

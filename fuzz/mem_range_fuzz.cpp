@@ -32,12 +32,6 @@ int shown(std::uint16_t value)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::start_fuzzing();
-    return 0;
-}
-
 // The first byte: bit 0 console (else argument texts), bit 1 base 16 (else 0), bit 2 an end is
 // wanted, bit 3 debug output, bits 4-6 the bounds. The rest: the console's input, or the start
 // text and the end text, split at the first NUL (no NUL: no end text, the end is asked for on

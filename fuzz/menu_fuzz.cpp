@@ -17,12 +17,6 @@ using namespace lptprog;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::start_fuzzing();
-    return 0;
-}
-
 // The first byte picks the bench's faults (fuzz::bench_from_byte, always with a target that
 // answers); the rest is the console's input. A '/' in it is taken as '_', so typed file names
 // stay in the scratch folder.

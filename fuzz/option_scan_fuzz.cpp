@@ -20,12 +20,6 @@ constexpr std::size_t MAX_ARGUMENTS = 32;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::start_fuzzing();
-    return 0;
-}
-
 // The first byte picks the bench (fuzz::bench_from_byte); the rest are the arguments after
 // argv[0], separated by NUL bytes. A '/' in them is taken as '_', so files stay in the scratch
 // folder.

@@ -46,12 +46,6 @@ bool range_is_empty(const MemoryImage& image)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::start_fuzzing();
-    return 0;
-}
-
 // The first byte picks the kind (bit 0) and debug output (bit 1); the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,0 +1,113 @@
+// The include check of CI (.ci/check-layers) on small trees of its own: includes down the layers
+// pass; an include up a layer, of a unit beside the stack or of a test, and a source in a folder
+// that the check does not know, each fail with the line that names them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/built_programs.h"
+#include "tests/case_name.h"
+#include "tests/run_program.h"
+
+namespace lptprog {
+namespace {
+
+using Sources = std::vector<std::pair<std::string, std::string>>;
+
+const std::string PASSED =
+    "includes follow the layers: process port link device image ui (beside them: sim:port "
+    "conv:image)\n";
+const std::string UP_A_LAYER =
+    " include(s) point up a layer; the order is: process port link "
+    "device image ui\n";
+
+struct TreeCase {
+    const char* name;
+    // Paths from the top of the tree, and their text.
+    Sources sources;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const TreeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TreeCase tree_cases[] = {
+    {"includes_down_the_layers_and_of_the_system_pass",
+     {{"link/cable.cpp",
+       "#include \"link/cable.h\"\n#include <cstdio>\n#include \"port/port.h\"\n"},
+      {"ui/menu.cpp", "#include \"image/burn.h\"\n#include \"process/end_program.h\"\n"},
+      {"conv/main.cpp", "#include \"image/rom_file.h\"\n"},
+      {"ui/main_sim.cpp", "#include \"sim/bench.h\"\n"},
+      {"tests/menu_test.cpp", "#include \"ui/menu.h\"\n#include \"sim/bench.h\"\n"}},
+     0,
+     PASSED,
+     ""},
+    {"include_up_a_layer_fails",
+     {{"device/read_out.cpp",
+       "#include \"device/read_out.h\"\n\n#include \"image/memory_image.h\"\n"}},
+     1,
+     "",
+     "device/read_out.cpp:3: includes \"image/memory_image.h\", which is not below device/\n1" +
+         UP_A_LAYER},
+    {"unit_beside_the_stack_included_by_a_layer_fails",
+     {{"ui/menu.cpp", "#include \"sim/bench.h\"\n"}},
+     1,
+     "",
+     "ui/menu.cpp:1: includes \"sim/bench.h\", which is not below ui/\n1" + UP_A_LAYER},
+    {"unit_beside_the_stack_including_above_its_layer_fails",
+     {{"conv/main.cpp", "#include \"ui/menu.h\"\n"},
+      {"sim/bench.cpp", "#include \"link/link.h\"\n"}},
+     1,
+     "",
+     "conv/main.cpp:1: includes \"ui/menu.h\", which is not below conv/\n"
+     "sim/bench.cpp:1: includes \"link/link.h\", which is not below sim/\n2" +
+         UP_A_LAYER},
+    {"test_header_in_the_product_fails",
+     {{"link/cable.cpp", "#include \"tests/fake_host.h\"\n"}},
+     1,
+     "",
+     "link/cable.cpp:1: includes \"tests/fake_host.h\", which is not below link/\n1" + UP_A_LAYER},
+    {"source_in_an_unknown_folder_fails",
+     {{"tools/generate.cpp", "#include \"ui/menu.h\"\n"}, {"ui/menu.cpp", ""}},
+     1,
+     "",
+     "tools/generate.cpp: tools/ is not a known folder; give it its place in .ci/check-layers\n"
+     "1 source(s) in no known folder: process port link device image ui, beside them sim:port "
+     "conv:image, above them tests fuzz benchmarks\n"},
+};
+
+class CheckLayers : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(CheckLayers, passes_or_names_each_fault)
+{
+    const TreeCase& c = GetParam();
+    const test::TempDir tree;
+    std::filesystem::create_directory(tree.file(".ci"));
+    std::filesystem::copy_file(std::string(LPTPROG_SOURCE_DIR) + "/.ci/check-layers",
+                               tree.file(".ci/check-layers"));
+    std::vector<std::string> args = {tree.file(".ci/check-layers")};
+    for (const auto& [path, text] : c.sources) {
+        std::filesystem::create_directories(std::filesystem::path(tree.file(path)).parent_path());
+        test::write_file(tree.file(path), text);
+        args.push_back(path);
+    }
+
+    const test::RunResult result = test::run_program("/bin/bash", args);
+
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, CheckLayers, ::testing::ValuesIn(tree_cases), test::CaseName());
+
+}  // namespace
+}  // namespace lptprog
