@@ -33,7 +33,6 @@
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
 #include "tests/run_program.h"
-#include "ui/program_state.h"
 
 namespace {
 
@@ -88,7 +87,6 @@ MemoryImage image_of_a_program()
 void full_program_memory_cycle(benchmark::State& state)
 {
     sim::Bench bench(sim::BenchConfig{});
-    reset_program_state();
     Link link(bench);
     link.base = lpt_table[1];
     const std::string rom = (std::filesystem::temp_directory_path() /
@@ -137,7 +135,6 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
 {
     double burn_seconds = 0;
     for (auto _ : state) {
-        reset_program_state();
         Link link(port);
         link.base = lpt_table[1];
         const QuietStdout quiet;

@@ -15,7 +15,6 @@
 #include "port/cable_wiring.h"
 #include "process/end_program.h"
 #include "ui/console.h"
-#include "ui/program_state.h"
 
 namespace lptprog::fuzz {
 namespace {
@@ -185,7 +184,6 @@ ProgramOnBench::ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry)
     : port_(bench_from_byte(bench_byte, may_fail_entry)),
       program_(port_, PROGRAM_NAME, EepromWrite::EVERY_BYTE)
 {
-    reset_program_state();
     put_sample_files();
     program_.link.delay_factor = 1;
 }

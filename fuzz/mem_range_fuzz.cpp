@@ -8,7 +8,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "ui/mem_range.h"
-#include "ui/program_state.h"
 
 namespace {
 
@@ -39,7 +38,6 @@ int shown(std::uint16_t value)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    reset_program_state();
     const bool from_console = (data[0] & 0x01) != 0;
     const int base = (data[0] & 0x02) != 0 ? 16 : 0;
     const bool end_wanted = (data[0] & 0x04) != 0;

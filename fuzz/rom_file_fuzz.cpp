@@ -9,7 +9,6 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
-#include "ui/program_state.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ bool range_is_empty(const MemoryImage& image)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    reset_program_state();
     const fuzz::InScratchFolder folder;
     const MemoryKind kind =
         (data[0] & 0x01) != 0 ? MemoryKind::FILE_EEPROM : MemoryKind::FILE_PROGRAM;

@@ -7,6 +7,8 @@ namespace {
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// At namespace scope because the handler can reach nothing else: what it records, what ends the
+// program when it is seen, and whether the program is ending already. One of each per process.
 volatile std::sig_atomic_t pending_signal = 0;
 StopFunction stop_function = nullptr;
 // exit() must run only once: a second call from the exit handler's own port accesses would be
@@ -41,13 +43,6 @@ void stop_if_signalled()
 void mark_program_ending()
 {
     program_ending = true;
-}
-
-void reset_stop_signals()
-{
-    pending_signal = 0;
-    stop_function = nullptr;
-    program_ending = false;
 }
 
 }  // namespace lptprog

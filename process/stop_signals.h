@@ -19,8 +19,4 @@ void stop_if_signalled();
 // From here on the program is on its way out: a signal does not end it a second time.
 void mark_program_ending();
 
-// Back to the state at start-up: no stop function, no signal pending, the program not ending.
-// Installed handlers stay; without a stop function they only record.
-void reset_stop_signals();
-
 }  // namespace lptprog

@@ -10,15 +10,12 @@
 #include "link/exit_handler.h"
 #include "sim/bench.h"
 #include "tests/recording_port.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
 
 class CableTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_program_state(); }
-
     test::RecordingPort port;
     Link link{port};
 };
@@ -78,8 +75,6 @@ namespace {
 // find_cable against the bench's PC, with the cable where each case puts it.
 class FindCableTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_program_state(); }
-
     // A bench with cables on `ports`, recorded, behind the link.
     void wire(std::vector<int> ports)
     {

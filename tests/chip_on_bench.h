@@ -14,7 +14,6 @@
 #include "sim/bench.h"
 #include "tests/recording_port.h"
 #include "ui/program.h"
-#include "ui/program_state.h"
 
 namespace lptprog::test {
 
@@ -72,7 +71,6 @@ protected:
 
     void SetUp() override
     {
-        reset_program_state();
         link.base = BASE;
         // Every count of delay units shows as that many reads.
         link.delay_factor = 1;

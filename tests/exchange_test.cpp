@@ -6,7 +6,6 @@
 
 #include "link/cable.h"
 #include "tests/recording_port.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -15,11 +14,7 @@ constexpr std::uint16_t BASE = 0x378;
 
 class ExchangeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_program_state();
-        link.base = BASE;
-    }
+    void SetUp() override { link.base = BASE; }
 
     test::RecordingPort port;
     Link link{port};

@@ -23,7 +23,6 @@
 #include "tests/fake_host.h"
 #include "tests/hardware_start.h"
 #include "tests/run_program.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -150,8 +149,6 @@ std::string with_paths(std::string text, const std::string& dev, const std::stri
 
 class HardwareProgram : public ::testing::TestWithParam<ProgramCase> {
 protected:
-    void SetUp() override { reset_program_state(); }
-
     std::string with_dev(const std::string& text) const
     {
         return with_paths(text, host.paths.dev, dir.path());

@@ -24,7 +24,6 @@
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
 #include "tests/run_program.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -55,8 +54,6 @@ std::string with_paths(std::string text, const std::string& root)
 
 class LinuxPortTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_program_state(); }
-
     void add_ports(const std::vector<KernelPort>& ports, bool device_files = true)
     {
         for (const KernelPort& port : ports) host.add_port(port.number, port.base, device_files);

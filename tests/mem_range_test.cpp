@@ -15,7 +15,6 @@
 #include "process/end_program.h"
 #include "process/stop_signals.h"
 #include "tests/console_input.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -156,7 +155,6 @@ const RangeCase range_cases[] = {
 
 class GetMemRange : public ::testing::TestWithParam<RangeCase> {
 protected:
-    void SetUp() override { reset_program_state(); }
 };
 
 TEST_P(GetMemRange, answers)
@@ -193,7 +191,6 @@ std::string address(const void* place)
 
 TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
 {
-    reset_program_state();
     test::ConsoleInput input("abc\n");
     Console console = input.console();
     std::uint16_t start = 0;
@@ -236,7 +233,6 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
 
 TEST(GetMemRangeDeathTest, stop_signal_at_a_prompt_ends_through_the_stop_path)
 {
-    reset_program_state();
     EXPECT_EXIT(interrupt_a_waiting_prompt(), ::testing::ExitedWithCode(128 + SIGINT), "");
 }
 

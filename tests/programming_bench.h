@@ -12,7 +12,6 @@
 #include "tests/chip_on_bench.h"
 #include "tests/recording_port.h"
 #include "ui/program.h"
-#include "ui/program_state.h"
 
 namespace lptprog::test {
 
@@ -24,7 +23,6 @@ struct ProgrammingBench {
                               std::int32_t factor = 1)
         : bench(config, chip)
     {
-        reset_program_state();
         link.base = BASE;
         link.delay_factor = factor;
         EXPECT_TRUE(enable_programming(link));

@@ -11,7 +11,6 @@
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
 #include "tests/recording_port.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -33,8 +32,6 @@ const Events SCK_PULSE = {"write 02", "delay 4", "write 00", "delay 4"};
 
 class ProgrammingModeTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_program_state(); }
-
     void wire(const sim::TargetFaults& faults = {}, bool no_target = false)
     {
         sim::BenchConfig config;

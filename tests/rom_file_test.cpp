@@ -18,7 +18,6 @@
 #include "tests/case_name.h"
 #include "tests/file_faults.h"
 #include "tests/run_program.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -60,8 +59,6 @@ std::string system_report(const std::string& name, int error)
 
 class RomFile : public ::testing::Test {
 protected:
-    void SetUp() override { reset_program_state(); }
-
     test::TempDir dir;
     // The programmer's reports: a bad line on standard output, no lead.
     FileReports reports;

@@ -18,7 +18,6 @@
 #include "process/end_program.h"
 #include "tests/case_name.h"
 #include "tests/run_program.h"
-#include "ui/program_state.h"
 
 namespace lptprog {
 namespace {
@@ -59,7 +58,6 @@ std::vector<std::string> lines_of(const std::string& text)
 // The program as run_program sets it up, on a port that logs to `path`, with the cable found.
 Link& start_program(const std::string& path, bool hold)
 {
-    reset_program_state();
     static LoggingPort port(path);
     static Link link(port);
     register_exit_handler(link);
