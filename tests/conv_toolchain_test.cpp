@@ -2,8 +2,9 @@
 // and avra go through lptprog-conv onto the chip on the bench, come back through -sp and -se,
 // and must equal what avr-objcopy makes of the same sections byte for byte; srec_cat's ROM file
 // must hold the words lptprog-conv writes. Intel HEX files from public projects convert to the
-// image srec_cat reads from them, or are refused for a reason srec_cat confirms. A missing tool or
-// corpus fails the test: CI installs the tools, and the corpus lives beside the source tree.
+// image srec_cat reads from them, or are refused for a reason srec_cat confirms. A missing tool
+// fails the test (the set-up installs them); the corpus lies beside the source tree, and its cases
+// are skipped where it is absent (a user's clone) unless LPTPROG_REQUIRE_CORPUS=1 (CI).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/built_programs.h"
+#include "tests/outside_files.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
@@ -299,11 +301,12 @@ protected:
 
 TEST_P(CorpusFile, converts_to_the_image_srec_cat_reads_or_is_refused_with_the_reason)
 {
+    if (const std::string why = test::missing_outside_dir(CORPUS_DIR); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const CorpusCase& c = GetParam();
     const std::string input = CORPUS_DIR + "/" + c.file;
-    ASSERT_TRUE(std::filesystem::is_regular_file(input))
-        << input << " is missing: the Intel HEX corpus belongs in shared/corpus beside the "
-        << "source tree";
+    ASSERT_TRUE(std::filesystem::is_regular_file(input)) << input << " is missing from the corpus";
     const std::size_t size = c.eeprom ? EEPROM_BYTES : FLASH_BYTES;
     const std::string output = c.eeprom ? "out.eep" : "out.rom";
     std::vector<std::string> args = {input, output};
@@ -375,9 +378,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(corpus_cases), 
 
 TEST(Corpus, every_file_of_the_corpus_is_listed)
 {
-    ASSERT_TRUE(std::filesystem::is_directory(CORPUS_DIR))
-        << CORPUS_DIR << " is missing: the Intel HEX corpus belongs in shared/corpus beside the "
-        << "source tree";
+    if (const std::string why = test::missing_outside_dir(CORPUS_DIR); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     std::set<std::string> listed;
     for (const CorpusCase& c : corpus_cases) listed.insert(c.file);
     std::set<std::string> found;
