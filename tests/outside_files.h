@@ -15,8 +15,10 @@ namespace lptprog::test {
 inline std::string missing_outside_dir(const std::string& dir)
 {
     if (std::filesystem::is_directory(dir)) return "";
-    const std::string reason = dir + " is missing: it lies beside the source tree (../shared/corpus)"
-                                     " in CI and on the developers' machines, not in a clone";
+    const std::string reason = dir +
+                               " is missing: these files lie there, beside the source tree, "
+                               "in CI and on the developers' machines; put them there to run "
+                               "this test";
     const char* required = std::getenv("LPTPROG_REQUIRE_CORPUS");
     if (required != nullptr && std::string(required) == "1") ADD_FAILURE() << reason;
     return reason;
