@@ -73,7 +73,8 @@ private:
     int saved_ = -1;
 };
 
-// A program's words: every byte value comes up, 0xFF and 0x7F (waited out) included.
+// A program's words: every byte value comes up, 0xFF and 0x7F (waited out, then read back)
+// included.
 void fill_image_with_a_program()
 {
     for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {

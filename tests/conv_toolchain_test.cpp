@@ -36,7 +36,7 @@ constexpr std::size_t FLASH_BYTES = 8192;
 constexpr std::size_t EEPROM_BYTES = 512;
 
 // The write cycle lasts 4000 port accesses; after a byte that cannot be polled (0xFF, 0x7F) the
-// programmer waits 1 + 4 delay units, so 1000 accesses per unit cover it.
+// programmer waits 1 + 4 delay units before it reads it back, so 1000 accesses per unit cover it.
 const std::string DELAY = "-x1000";
 
 // The Debian package of each tool, for the message when it is missing.

@@ -108,6 +108,34 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Error! Write to flash memory low byte 0x00a failed! (0x20!=0x21)\n")
             .status(1)
             .changes_chip({{{10, 0x1220}}, {}}),
+        // 0xff and 0x7f cannot be polled: they are read back once the write cycle is over.
+        E2eCase("burn_of_a_word_the_chip_does_not_take_fails")
+            .bench("LPTPROG_SIM_FAULT", "stuck-flash=0")
+            .given_file("p.rom", "000000:7f7f\r\n")
+            .args({"-x1000", "-lp", "p.rom"})
+            .out(FOUND + "writing Flash memory (0-0)\n")
+            .err("Error! Write to flash memory low byte 0x000 failed! (0xff!=0x7f)\n")
+            .status(1),
+        E2eCase("ap_of_ffff_over_a_written_word_fails_as_flash_bits_only_clear")
+            .given_chip({{{0, 0xC00C}}, {}})
+            .args({"-x1000", "-ap", "0", "ffff"})
+            .out(FOUND)
+            .err("Error! Write to flash memory low byte 0x000 failed! (0xc!=0xff)\n")
+            .status(1),
+        E2eCase("ae_of_ff_to_a_byte_the_chip_does_not_take_fails")
+            .run_by(EE_SIM)
+            .bench("LPTPROG_SIM_FAULT", "stuck-eeprom=5")
+            .given_chip({{}, {{5, 0x12}}})
+            .args({"-x1000", "-ae", "5", "ff"})
+            .out(FOUND)
+            .err("Error! Write to EEPROM memory byte 0x005 failed! (0x12!=0xff)\n")
+            .status(1),
+        E2eCase("menu_ap_of_ffff_over_a_written_word_fails")
+            .given_chip({{{0, 0xC00C}}, {}})
+            .args({"-x1000"})
+            .input("AP\n0\nffff\nQ\n")
+            .out(MENU_ENTRY + PROMPT + FLASH_PROMPTS + QUIT)
+            .err("Error! Write to flash memory low byte 0x000 failed! (0xc!=0xff)\n"),
         E2eCase("menu_ap_and_ae_write_the_chip")
             .args({"-x1"})
             .input("AP\n10\nabcd\nAE\n0x1ff\n5a\nQ\n")
