@@ -108,6 +108,33 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Error! Write to flash memory low byte 0x00a failed! (0x20!=0x21)\n")
             .status(1)
             .changes_chip({{{10, 0x1220}}, {}}),
+        // A number is refused as it was written, not as its low 16 bits would pass.
+        E2eCase("ap_word_beyond_16_bits_is_refused")
+            .args({"-ap", "2", "12345"})
+            .out("Illegal value 74565! (must be 0...65535)\n")
+            .status(1),
+        E2eCase("ap_address_65536_is_refused")
+            .args({"-ap", "65536", "1"})
+            .out("Illegal value 65536! (must be 0...4095)\n")
+            .status(1),
+        E2eCase("ae_byte_beyond_16_bits_is_refused")
+            .args({"-ae", "1", "100ff"})
+            .out("Illegal value 65791! (must be 0...255)\n")
+            .status(1),
+        E2eCase("menu_ap_asks_again_for_a_word_beyond_16_bits")
+            .args({"-x1"})
+            .input("AP\n2\n12345\n1234\nQ\n")
+            .out(MENU_ENTRY + PROMPT + FLASH_PROMPTS +
+                 "Illegal value 74565! (must be 0...65535)\n"
+                 "16-bit word to write (0x0...0xffff) [0x0]: " +
+                 QUIT)
+            .changes_chip({{{2, 0x1234}}, {}}),
+        E2eCase("menu_ae_asks_again_for_an_address_beyond_16_bits")
+            .args({"-x1"})
+            .input("AE\n65537\n1\n5a\nQ\n")
+            .out(MENU_ENTRY + PROMPT + "EEPROM write address (0...511) [0]: " +
+                 "Illegal value 65537! (must be 0...511)\n" + EEPROM_PROMPTS + QUIT)
+            .changes_chip({{}, {{1, 0x5A}}}),
         // 0xff and 0x7f cannot be polled: they are read back once the write cycle is over.
         E2eCase("burn_of_a_word_the_chip_does_not_take_fails")
             .bench("LPTPROG_SIM_FAULT", "stuck-flash=0")
