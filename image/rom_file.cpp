@@ -56,6 +56,19 @@ unsigned kind_code(std::int16_t kind)
     return static_cast<std::uint16_t>(kind);
 }
 
+// The scan stops at the first character that is not a digit and keeps what it has ("c0zz" would
+// load as 0xc0), and it takes blanks, a sign and a 0x prefix: a line that it converted is taken
+// only when it is hexadecimal digits around its one colon.
+bool only_hex_digits_around_the_colon(const char* line)
+{
+    constexpr char HEX_DIGITS[] = "0123456789abcdefABCDEF";
+    const char* colon = std::strchr(line, ':');
+    if (colon == nullptr) return false;
+    const char* value = colon + 1;
+    return std::strspn(line, HEX_DIGITS) == static_cast<std::size_t>(colon - line) &&
+           std::strspn(value, HEX_DIGITS) == std::strlen(value);
+}
+
 struct InputCloser {
     // The file was only read: closing it cannot lose anything.
     void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
@@ -82,6 +95,11 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     if (fields != 3) {
         std::fprintf(out, "%sBad format at %s line %d (%d)\n", report_lead(), name, line_number,
                      fields);
+        std::fprintf(out, "   Bad input : %s\n", line);
+        return false;
+    }
+    if (!only_hex_digits_around_the_colon(line)) {
+        std::fprintf(out, "%sBad data at %s line %d\n", report_lead(), name, line_number);
         std::fprintf(out, "   Bad input : %s\n", line);
         return false;
     }

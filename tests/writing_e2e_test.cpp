@@ -226,6 +226,34 @@ INSTANTIATE_TEST_SUITE_P(
             .out(FOUND + "Bad address at alias.rom line 2\n   Bad input : 010000:1234\n"
                          "   Bad addr  : 0x10000 (expected 0...4095)\n")
             .status(1),
+        // The scan would stop at the first character that is not a digit and keep what it has.
+        E2eCase("rom_value_with_letters_burns_nothing")
+            .given_file("zz.rom", "000000:c0zz\r\n")
+            .args({"-x1", "-lp", "zz.rom"})
+            .out(FOUND + "Bad data at zz.rom line 1\n   Bad input : 000000:c0zz\n")
+            .status(1),
+        E2eCase("rom_value_with_a_sign_burns_nothing")
+            .given_file("sign.rom", "000001:1111\r\n000000:00+1\r\n")
+            .args({"-x1", "-lp", "sign.rom"})
+            .out(FOUND + "Bad data at sign.rom line 2\n   Bad input : 000000:00+1\n")
+            .status(1),
+        E2eCase("rom_address_with_a_blank_burns_nothing")
+            .given_file("blank.rom", " 00000:1234\r\n")
+            .args({"-x1", "-lp", "blank.rom"})
+            .out(FOUND + "Bad data at blank.rom line 1\n   Bad input :  00000:1234\n")
+            .status(1),
+        E2eCase("eep_value_with_a_letter_burns_nothing")
+            .given_file("z.eep", "0000:4z\r\n")
+            .args({"-x1", "-le", "z.eep", "-dd"})
+            .out("Bad data at z.eep line 1\n   Bad input : 0000:4z\n" + FOUND +
+                 "Device codes: 1e 93 01\n")
+            .status(1),
+        E2eCase("eep_address_with_a_prefix_burns_nothing")
+            .given_file("x.eep", "0x01:12\r\n")
+            .args({"-x1", "-le", "x.eep", "-dd"})
+            .out("Bad data at x.eep line 1\n   Bad input : 0x01:12\n" + FOUND +
+                 "Device codes: 1e 93 01\n")
+            .status(1),
         E2eCase("eeprom_value_beyond_a_byte_burns_nothing")
             .given_file("big.eep", "0000:11\r\n001:123\r\n")
             .args({"-x1", "-le", "big.eep", "-dd"})
