@@ -1,5 +1,7 @@
 // lptprog-conv: from the Intel HEX of today's AVR tools to the programmer's ROM and EEP files and
 // back, and comparing images in any of these formats.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,9 +36,24 @@ int usage()
     return STATUS_USAGE;
 }
 
+// Two names of one file: the same name, a hard link or a symbolic link.
+bool same_file(const char* first, const char* second)
+{
+    struct stat first_info {};
+    struct stat second_info {};
+    return ::stat(first, &first_info) == 0 && ::stat(second, &second_info) == 0 &&
+           S_ISREG(first_info.st_mode) && first_info.st_dev == second_info.st_dev &&
+           first_info.st_ino == second_info.st_ino;
+}
+
 int convert(const lptprog::conv::DeviceMemory& memory, const char* input, const char* output)
 {
     using lptprog::conv::FileFormat;
+    // The output would replace the input, in the other format: the file as it was would be lost.
+    if (same_file(input, output)) {
+        std::fprintf(stderr, "%s: %s and %s are the same file\n", CONV_NAME, input, output);
+        return STATUS_FAILED;
+    }
     const auto loaded = lptprog::conv::load_image(memory, input);
     if (!loaded) return STATUS_FAILED;
     const FileFormat format =

@@ -265,6 +265,23 @@ TEST_P(ConvRefused, reports_with_status_1_and_leaves_the_output_alone)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvRefused, ::testing::ValuesIn(refused_cases), test::CaseName());
 
+// The output would replace the input with the image in the other format.
+TEST_F(ConvRun, input_as_output_is_refused_under_any_of_its_names)
+{
+    write("in.hex", GAPPED_HEX);
+    std::filesystem::create_hard_link(dir.file("in.hex"), dir.file("hard.hex"));
+    std::filesystem::create_symlink("in.hex", dir.file("soft.rom"));
+    for (const std::string output : {"in.hex", "./in.hex", "hard.hex", "soft.rom"}) {
+        SCOPED_TRACE(output);
+        const RunResult result = run({"in.hex", output});
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "lptprog-conv: in.hex and " + output + " are the same file\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(read("in.hex"), GAPPED_HEX);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("soft.rom")));
+}
+
 TEST_F(ConvRun, input_that_cannot_be_an_image_is_refused)
 {
     std::filesystem::create_directory(dir.file("folder.hex"));

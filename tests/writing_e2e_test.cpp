@@ -2,10 +2,14 @@
 // -sp and -se options and the AP, AE, LP, LE, SP and SE commands, with their files, chip
 // contents, output and exit status compared whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,6 +353,54 @@ TEST(WritingFault, save_into_a_directory_that_cannot_be_written)
                        .status(1));
 }
 
+// The save replaces an existing file by renaming a new one over it, which asks nothing of the file
+// itself: what a plain open for writing refuses must be refused as such.
+TEST(SavedFile, read_only_file_is_refused_and_kept)
+{
+    const test::TempDir dir;
+    const std::string before = "000000:1234\r\n";
+    test::write_file(dir.file("p.rom"), before);
+    ASSERT_EQ(chmod(dir.file("p.rom").c_str(), 0444), 0);
+    // Anyone may make and rename files here: only the file's own mode stands in the way.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    std::string program = SIM;
+    std::vector<std::string> args = {"-x1", "-sp", "p.rom"};
+    if (geteuid() == 0) {
+        // The superuser may write any file: the save runs as nobody.
+        program = "/usr/bin/setpriv";
+        if (!std::filesystem::exists(program)) GTEST_SKIP() << "running as nobody needs setpriv";
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", SIM});
+    }
+
+    // Leaving root makes the process undumpable, and a sanitizer's leak checker cannot attach.
+    const test::RunResult result =
+        test::run_program(program, args, "", {{"ASAN_OPTIONS", "detect_leaks=0"}}, dir.path());
+
+    EXPECT_EQ(result.out, FOUND);
+    EXPECT_EQ(result.err, "Cannot open output file p.rom!\np.rom: Permission denied\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(test::read_file(dir.file("p.rom")), before);
+    EXPECT_EQ(test::directory_entries(dir.path()), std::set<std::string>{"p.rom"});
+}
+
+TEST(SavedFile, replaced_file_keeps_its_mode)
+{
+    const test::TempDir dir;
+    test::write_file(dir.file("p.rom"), "000000:1234\r\n");
+    // Neither what a new file gets under the usual umask nor what a private temporary file has.
+    ASSERT_EQ(chmod(dir.file("p.rom").c_str(), 0640), 0);
+
+    const test::RunResult result =
+        test::run_program(SIM, {"-x1", "-sp", "p.rom"}, "", {}, dir.path());
+
+    EXPECT_EQ(result.out, FOUND + "Program memory file p.rom written (0-0)\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(test::read_file(dir.file("p.rom")), "000000:ffff\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("p.rom").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, WritingRun,
     ::testing::Values(
@@ -371,6 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
                            {"-x1", "-ap", "4095", "0", "-sp", "p.rom"}))
             .out(FOUND)
             .err("Cannot write output file p.rom!\np.rom: File too large\n")
+            .status(1)
+            .changes_chip({{{4095, 0x0000}}, {}}),
+        // The name is created for the save: a failed save takes it away again.
+        E2eCase("failed_save_to_a_new_name_leaves_no_file")
+            .limit_file_size(16384)
+            .args({"-x1", "-ap", "4095", "0", "-sp", "new.rom"})
+            .out(FOUND)
+            .err("Cannot write output file new.rom!\nnew.rom: File too large\n")
             .status(1)
             .changes_chip({{{4095, 0x0000}}, {}}),
         // 250 characters: a suffix to it would pass the file system's limit of 255.
