@@ -48,4 +48,14 @@ std::vector<std::string> port_unsearched_reports()
                                      : std::vector<std::string>();
 }
 
+std::uint16_t port_io_base(std::uint16_t base)
+{
+    return installed_port != nullptr ? installed_port->io_base(base) : base;
+}
+
+std::string port_gpio_chip(std::uint16_t base)
+{
+    return installed_port != nullptr ? installed_port->gpio_chip(base) : std::string();
+}
+
 }  // namespace lptprog

@@ -20,6 +20,11 @@ public:
     // The host's ports that no LPT number reaches: one line each, without its line end, saying
     // how to reach it.
     virtual std::vector<std::string> unsearched_reports() { return {}; }
+    // The I/O base of the port that answers at `base`: a card keeps an address of its own
+    // whichever LPT number reaches it.
+    virtual std::uint16_t io_base(std::uint16_t base) { return base; }
+    // The GPIO chip whose lines stand in for the port at `base`; empty for a parallel port.
+    virtual std::string gpio_chip(std::uint16_t /*base*/) { return {}; }
 };
 
 // The backend must outlive the program's exit handler, which still writes through it after main
@@ -33,5 +38,7 @@ std::string port_unreachable_report(std::uint16_t base);
 std::string lpt_report(const std::string& program_name, int lpt, std::uint16_t base,
                        const std::string& reason);
 std::vector<std::string> port_unsearched_reports();
+std::uint16_t port_io_base(std::uint16_t base);
+std::string port_gpio_chip(std::uint16_t base);
 
 }  // namespace lptprog
