@@ -24,6 +24,7 @@ const OptionRow option_table[] = {
     {"-de", 0, 2, option_list_eeprom},   {"-dd", 0, 0, option_device_codes},
     {"-ap", 0, 2, option_alter_program}, {"-ae", 0, 2, option_alter_eeprom},
     {"-wp", 0, 0, option_write_protect}, {"-rp", 0, 0, option_read_protect},
+    {"--help", 0, 0, option_help},       {"--version", 0, 0, option_version},
 };
 
 bool matches(const OptionRow& row, const char* argument)

@@ -10,8 +10,14 @@ namespace lptprog {
 
 void usage()
 {
+    print_usage(stderr);
+    end_program(1);
+}
+
+void print_usage(std::FILE* stream)
+{
     // The default shown is the start value, whatever an earlier -x has set.
-    std::fprintf(stderr,
+    std::fprintf(stream,
                  "usage: %s [options]\n"
                  "options:\n"
                  "   -d         - set debug mode\n"
@@ -31,7 +37,6 @@ void usage()
                  "   -wp        - Write Protect Program/EEPROM memory\n"
                  "   -rp        - Read/write Protect Program/EEPROM memory\n",
                  prog_name, static_cast<long>(DEFAULT_DELAY_FACTOR));
-    end_program(1);
 }
 
 }  // namespace lptprog

@@ -47,4 +47,16 @@ void option_lpt(const char* option, char* const*)
     port_base = find_cable(lpt_number);
 }
 
+void option_help(const char*, char* const*)
+{
+    print_usage(stdout);
+    end_program(0);
+}
+
+void option_version(const char*, char* const*)
+{
+    std::printf("%s %s\n", prog_name, LPTPROG_VERSION);
+    end_program(0);
+}
+
 }  // namespace lptprog

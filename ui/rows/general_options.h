@@ -1,4 +1,5 @@
-// The options that configure the run rather than touch the chip: -d, -xNNN and -lptN.
+// The options that configure the run rather than touch the chip: -d, -xNNN and -lptN; and the
+// two that only tell about the program, --help and --version.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,8 @@ std::int16_t option_number(const char* text);
 void option_debug(const char* option, char* const* args);
 void option_delay_factor(const char* option, char* const* args);
 void option_lpt(const char* option, char* const* args);
+// The usage text on standard output, or the program's name and version; then the end, status 0.
+void option_help(const char* option, char* const* args);
+void option_version(const char* option, char* const* args);
 
 }  // namespace lptprog
