@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "conv/intel_hex.h"
 #include "image/file_reports.h"
+#include "image/intel_hex.h"
 #include "image/memory_image.h"
 #include "image/output_file.h"
 #include "image/rom_file.h"

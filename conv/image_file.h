@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "conv/byte_image.h"
+#include "image/byte_image.h"
 
 namespace lptprog::conv {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "conv/byte_image.h"
 #include "conv/compare.h"
 #include "conv/image_file.h"
+#include "image/byte_image.h"
 #include "image/file_reports.h"
 
 namespace {
@@ -46,7 +46,7 @@ bool same_file(const char* first, const char* second)
            first_info.st_ino == second_info.st_ino;
 }
 
-int convert(const lptprog::conv::DeviceMemory& memory, const char* input, const char* output)
+int convert(const lptprog::DeviceMemory& memory, const char* input, const char* output)
 {
     using lptprog::conv::FileFormat;
     // The output would replace the input, in the other format: the file as it was would be lost.
@@ -61,7 +61,7 @@ int convert(const lptprog::conv::DeviceMemory& memory, const char* input, const 
     return lptprog::conv::save_image(memory, format, loaded->image, output) ? 0 : STATUS_FAILED;
 }
 
-int compare(const lptprog::conv::DeviceMemory& memory, const char* first, const char* second)
+int compare(const lptprog::DeviceMemory& memory, const char* first, const char* second)
 {
     const auto first_image = lptprog::conv::load_image(memory, first);
     if (!first_image) return STATUS_COMPARE_TROUBLE;
@@ -98,8 +98,7 @@ int main(int argc, char** argv)
     }
     if (files.size() != 2) return usage();
 
-    const lptprog::conv::DeviceMemory& memory =
-        eeprom ? lptprog::conv::EEPROM_MEMORY : lptprog::conv::PROGRAM_MEMORY;
+    const lptprog::DeviceMemory& memory = eeprom ? lptprog::EEPROM_MEMORY : lptprog::PROGRAM_MEMORY;
     const int status =
         comparing ? compare(memory, files[0], files[1]) : convert(memory, files[0], files[1]);
     // The report may still sit in the buffer: a full disk must not pass for a success.

@@ -1,6 +1,6 @@
 // The Intel HEX reader and writer of lptprog-conv: what each record type gives, every refusal
 // with its exact reason and line, and what the writer produces.
-#include "conv/intel_hex.h"
+#include "image/intel_hex.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "tests/case_name.h"
 #include "tests/conv_byte_images.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 namespace {
 
 using test::Bytes;
@@ -274,4 +274,4 @@ TEST(HexWriteRecords, whole_flash_reads_back)
 }
 
 }  // namespace
-}  // namespace lptprog::conv
+}  // namespace lptprog

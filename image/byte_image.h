@@ -9,7 +9,7 @@
 #include "device/memory_map.h"
 #include "image/memory_kind.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 // A memory and its cells: the unit the ROM or EEP file has one line for.
 struct DeviceMemory {
@@ -54,4 +54,4 @@ bool cell_given(const DeviceMemory& memory, const ByteImage& image, std::size_t 
 // Gives every byte of the cell from its value (the low byte first).
 void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, std::uint16_t value);
 
-}  // namespace lptprog::conv
+}  // namespace lptprog

@@ -1,4 +1,4 @@
-#include "conv/intel_hex.h"
+#include "image/intel_hex.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "image/memory_kind.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 namespace {
 
@@ -287,4 +287,4 @@ std::string write_intel_hex(const ByteImage& image)
     return text;
 }
 
-}  // namespace lptprog::conv
+}  // namespace lptprog

@@ -1,6 +1,6 @@
-#include "conv/byte_image.h"
+#include "image/byte_image.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 namespace {
 constexpr std::uint8_t ERASED_BYTE = 0xFF;
@@ -36,4 +36,4 @@ void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, st
     }
 }
 
-}  // namespace lptprog::conv
+}  // namespace lptprog

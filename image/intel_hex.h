@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "conv/byte_image.h"
+#include "image/byte_image.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 struct HexError {
     // Counted from 1; a file that ends without its end-of-file record names the line after its
@@ -37,4 +37,4 @@ HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory);
 // lie below 64 KiB, so no extended address record is needed.
 std::string write_intel_hex(const ByteImage& image);
 
-}  // namespace lptprog::conv
+}  // namespace lptprog
