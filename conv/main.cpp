@@ -56,8 +56,10 @@ int convert(const lptprog::DeviceMemory& memory, const char* input, const char* 
     }
     const auto loaded = lptprog::conv::load_image(memory, input);
     if (!loaded) return STATUS_FAILED;
-    const FileFormat format =
-        loaded->format == FileFormat::INTEL_HEX ? FileFormat::MEMORY_FILE : FileFormat::INTEL_HEX;
+    // The toolchains' files become the programmer's, the programmer's become Intel HEX.
+    const FileFormat format = loaded->format == lptprog::InputFormat::MEMORY_FILE
+                                  ? FileFormat::INTEL_HEX
+                                  : FileFormat::MEMORY_FILE;
     return lptprog::conv::save_image(memory, format, loaded->image, output) ? 0 : STATUS_FAILED;
 }
 

@@ -37,6 +37,13 @@ constexpr DeviceMemory PROGRAM_MEMORY = {FILE_PROGRAM,
 constexpr DeviceMemory EEPROM_MEMORY = {
     FILE_EEPROM, EEPROM_MAP.cell_bytes, EEPROM_MAP.last_address + 1u, "EEPROM", "byte", 4};
 
+// avr-gcc links every memory into one address space: program memory from 0, RAM from 0x800000
+// (the initial values of .data lie in program memory, where its load address points), the
+// EEPROM's .eeprom section from 0x810000, then fuses, lock bits and signature from 0x820000 on.
+constexpr std::uint64_t AVR_GCC_RAM_ADDRESS = 0x800000;
+constexpr std::uint64_t AVR_GCC_EEPROM_ADDRESS = 0x810000;
+constexpr std::uint64_t AVR_GCC_FUSE_ADDRESS = 0x820000;
+
 // One entry per byte of the memory: the value a file gives, or nothing where it gives none.
 using ByteImage = std::vector<std::optional<std::uint8_t>>;
 
@@ -50,6 +57,14 @@ std::uint16_t cell_value(const DeviceMemory& memory, const ByteImage& image, std
 
 // True when the file gives at least one byte of the cell.
 bool cell_given(const DeviceMemory& memory, const ByteImage& image, std::size_t cell);
+
+struct CellRange {
+    std::size_t first;
+    std::size_t last;
+};
+
+// The lowest and the highest cell of which the image gives a byte; nothing when it gives none.
+std::optional<CellRange> given_cells(const DeviceMemory& memory, const ByteImage& image);
 
 // Gives every byte of the cell from its value (the low byte first).
 void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, std::uint16_t value);

@@ -69,6 +69,17 @@ bool only_hex_digits_around_the_colon(const char* line)
            std::strspn(value, HEX_DIGITS) == std::strlen(value);
 }
 
+// The format that the reader takes for the kind; nullptr after the report of a kind it does not
+// know.
+const FileFormat* read_format(std::int16_t kind)
+{
+    const FileFormat* format = find_format(kind);
+    if (format == nullptr) {
+        std::fprintf(stderr, "Error! read_rom_file: bad type (0x%x)!\n", kind_code(kind));
+    }
+    return format;
+}
+
 struct InputCloser {
     // The file was only read: closing it cannot lose anything.
     void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
@@ -143,19 +154,22 @@ std::int16_t write_failed(OutputFile& file, const char* name)
 
 std::int16_t read_rom_file(std::int16_t kind, const char* name)
 {
-    const FileFormat* format = find_format(kind);
-    if (format == nullptr) {
-        std::fprintf(stderr, "Error! read_rom_file: bad type (0x%x)!\n", kind_code(kind));
-        return 0;
-    }
+    if (read_format(kind) == nullptr) return 0;
     const std::unique_ptr<std::FILE, InputCloser> file(std::fopen(name, "rb"));
     if (!file) {
         report_file_failure(FileFailure::OPEN_INPUT, name, errno);
         return 0;
     }
+    return read_rom_stream(kind, file.get(), name);
+}
+
+std::int16_t read_rom_stream(std::int16_t kind, std::FILE* file, const char* name)
+{
+    const FileFormat* format = read_format(kind);
+    if (format == nullptr) return 0;
     mem_start = mem_end = EMPTY_RANGE;
 
-    TextReader reader(file.get());
+    TextReader reader(file);
     char line[LINE_READ_LIMIT + 1];
     for (int line_number = 1;; ++line_number) {
         switch (reader.read_line(line, LINE_READ_LIMIT)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "image/memory_image.h"
 
@@ -16,6 +17,10 @@ namespace lptprog {
 // address, taken whole, lies beyond the memory, or its value does not fit a program word (ROM)
 // or a byte (EEP).
 std::int16_t read_rom_file(std::int16_t kind, const char* name);
+
+// read_rom_file on a file that is already open, from where it stands; name is the file's name in
+// the reports. The caller closes the file.
+std::int16_t read_rom_stream(std::int16_t kind, std::FILE* file, const char* name);
 
 // Saves image[first..last] as the file of kind, one line per address; the empty range of a
 // load that found no line (0xFFFF to 0xFFFF) saves no line. A failed save leaves an existing

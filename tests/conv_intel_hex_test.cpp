@@ -107,7 +107,7 @@ class HexRead : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(HexRead, gives_the_bytes_of_its_data_records)
 {
     const ReadCase& c = GetParam();
-    const HexReadResult result = read_intel_hex(c.text, *c.memory);
+    const HexReadResult result = read_intel_hex(c.text, *c.memory, EepromLinkAddress::REFUSED);
     ASSERT_FALSE(result.error) << "line " << result.error->line << ": " << result.error->reason;
     EXPECT_EQ(result.image, image_of(*c.memory, c.given));
 }
@@ -201,7 +201,7 @@ class HexRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(HexRefusal, names_the_line_and_the_reason)
 {
     const RefusalCase& c = GetParam();
-    const HexReadResult result = read_intel_hex(c.text, *c.memory);
+    const HexReadResult result = read_intel_hex(c.text, *c.memory, EepromLinkAddress::REFUSED);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->line, c.line);
     EXPECT_EQ(result.error->reason, c.reason);
@@ -242,7 +242,7 @@ TEST_P(HexWrite, writes_the_records_and_reads_back)
     const ByteImage image = image_of(*c.memory, c.given);
     const std::string text = write_intel_hex(image);
     EXPECT_EQ(text, c.text);
-    const HexReadResult back = read_intel_hex(text, *c.memory);
+    const HexReadResult back = read_intel_hex(text, *c.memory, EepromLinkAddress::REFUSED);
     ASSERT_FALSE(back.error);
     EXPECT_EQ(back.image, image);
 }
@@ -268,7 +268,8 @@ TEST(HexWriteRecords, whole_flash_reads_back)
     for (std::size_t address = 0; address < image.size(); ++address) {
         image[address] = static_cast<std::uint8_t>(address * 7 + (address >> 8));
     }
-    const HexReadResult back = read_intel_hex(write_intel_hex(image), PROGRAM_MEMORY);
+    const HexReadResult back =
+        read_intel_hex(write_intel_hex(image), PROGRAM_MEMORY, EepromLinkAddress::REFUSED);
     ASSERT_FALSE(back.error);
     EXPECT_EQ(back.image, image);
 }

@@ -6,6 +6,7 @@
 #include "device/memory_map.h"
 #include "device/read_out.h"
 #include "image/burn.h"
+#include "image/input_load.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
@@ -45,7 +46,7 @@ void read_image_range(const SavedMemory& memory, std::uint16_t start, std::uint1
 // A failed load burns nothing.
 bool load_and_burn(std::int16_t kind, const char* name)
 {
-    return read_rom_file(kind, name) && burn_memory(kind);
+    return read_input_file(kind, name) && burn_memory(kind);
 }
 
 bool save_image_range(std::int16_t kind, const char* name)
@@ -92,7 +93,7 @@ void option_load_program(const char*, char* const* args)
 void option_load_eeprom(const char*, char* const* args)
 {
     // The file is loaded before the chip is touched: a file that fails leaves it alone.
-    if (!read_rom_file(FILE_EEPROM, args[0])) {
+    if (!read_input_file(FILE_EEPROM, args[0])) {
         mark_run_failed();
         return;
     }
