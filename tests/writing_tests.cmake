@@ -1,9 +1,10 @@
-# Byte programming, burn and alter, the ROM and EEP files and their rows.
+# Byte programming, burn and alter, the ROM and EEP files, the ELF reader, and their rows.
 lptprog_add_unit_test(writing_tests
     alter_rows_test.cpp
     alter_dialogue_test.cpp
     burn_test.cpp
     prog_mem_byte_test.cpp
+    elf_file_test.cpp
     rom_file_test.cpp)
 # The tests whose expectations depend on EEPROM_SKIP_EQUAL, with the byte programming of lptprog-ee.
 lptprog_add_unit_test(writing_ee_tests prog_mem_byte_test.cpp burn_test.cpp
