@@ -107,4 +107,16 @@ private:
     }
 };
 
+// What avr-gcc links for a program with initialised RAM and EEPROM data: .text from 0, the
+// initial values of .data loaded behind it, .eeprom at 0x810000.
+inline ElfFile avr_gcc_program(const std::string& text, const std::string& data,
+                               const std::string& eeprom)
+{
+    ElfFile file;
+    file.segments = {ElfSegment(0, text),
+                     ElfSegment(static_cast<std::uint32_t>(text.size()), data).of_ram(),
+                     ElfSegment(0x810000, eeprom)};
+    return file;
+}
+
 }  // namespace lptprog::test

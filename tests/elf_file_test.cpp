@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/case_name.h"
@@ -27,32 +28,28 @@ const std::string TEXT("\x00\xC0\xFF\xCF", 4);
 const std::string DATA("\x34\x12", 2);
 const std::string EEPROM_DATA = "lptprog";
 
+ElfFile avr_gcc_program()
+{
+    return test::avr_gcc_program(TEXT, DATA, EEPROM_DATA);
+}
+
 ElfSegment text_segment()
 {
-    return ElfSegment(0, TEXT);
+    return avr_gcc_program().segments[0];
 }
 ElfSegment data_segment()
 {
-    return ElfSegment(4, DATA).of_ram();
+    return avr_gcc_program().segments[1];
 }
 ElfSegment eeprom_segment()
 {
-    return ElfSegment(0x810000, EEPROM_DATA);
+    return avr_gcc_program().segments[2];
 }
 
-// What avr-gcc links for a program with initialised RAM and EEPROM data.
-ElfFile avr_gcc_program()
-{
-    return ElfFile{ELFCLASS32,
-                   ELFDATA2LSB,
-                   EV_CURRENT,
-                   EM_AVR,
-                   {text_segment(), data_segment(), eeprom_segment()}};
-}
-
+// An AVR ELF file with these segments.
 ElfFile with_segments(std::vector<ElfSegment> segments)
 {
-    ElfFile file = avr_gcc_program();
+    ElfFile file;
     file.segments = std::move(segments);
     return file;
 }

@@ -12,3 +12,6 @@ lptprog_add_unit_test(writing_ee_tests prog_mem_byte_test.cpp burn_test.cpp
 # Runs of lptprog-sim and lptprog-ee-sim.
 lptprog_add_program_test(writing_e2e_test writing_e2e_test.cpp)
 target_link_libraries(writing_e2e_test PRIVATE lptprog_e2e_case)
+# Runs of lptprog-sim that load the toolchains' Intel HEX and ELF files.
+lptprog_add_program_test(toolchain_load_e2e_test toolchain_load_e2e_test.cpp)
+target_link_libraries(toolchain_load_e2e_test PRIVATE lptprog_e2e_case)
