@@ -66,16 +66,43 @@ std::string identification_fault(const unsigned char* ident)
     return "";
 }
 
+// The program headers, each copied out of the file by libelf, which also reads them when they do
+// not lie on the boundary their fields need; false with the reason when it cannot read them.
+bool program_headers(Elf* elf, const GElf_Ehdr& header, std::size_t file_size,
+                     std::vector<GElf_Phdr>& table, std::string& reason)
+{
+    if (header.e_phnum == 0) return true;
+    // libelf reads the whole table with the first header. elf_getphdrnum counts only the headers
+    // that lie within the file, so it tells the length of a table that libelf could read.
+    GElf_Phdr entry;
+    std::size_t count = 0;
+    if (gelf_getphdr(elf, 0, &entry) == nullptr || elf_getphdrnum(elf, &count) != 0) {
+        const bool cut = header.e_phnum != PN_XNUM &&
+                         header.e_phoff + header.e_phnum * sizeof(Elf32_Phdr) > file_size;
+        reason = cut ? "truncated ELF file: it ends within the program headers"
+                     : format_message("libelf cannot read its program headers: %s", elf_errmsg(-1));
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (gelf_getphdr(elf, static_cast<int>(i), &entry) == nullptr) {
+            reason = format_message("libelf cannot read its program headers: %s", elf_errmsg(-1));
+            return false;
+        }
+        table.push_back(entry);
+    }
+    return true;
+}
+
 // The loadable segments with data, in the order of the table; false with the reason when a
 // segment's data ends beyond the file.
-bool loadable_segments(const Elf32_Phdr* table, std::size_t count, std::size_t file_size,
+bool loadable_segments(const std::vector<GElf_Phdr>& table, std::size_t file_size,
                        std::vector<Segment>& segments, std::string& reason)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const Elf32_Phdr& header = table[i];
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const GElf_Phdr& header = table[i];
         if (header.p_type != PT_LOAD || header.p_filesz == 0) continue;
-        // 32-bit fields, added in 64 bits: no sum wraps.
-        const std::uint64_t end = std::uint64_t{header.p_offset} + header.p_filesz;
+        // The fields come from 32 bits: their sum does not wrap.
+        const std::uint64_t end = header.p_offset + header.p_filesz;
         if (end > file_size) {
             reason = format_message(
                 "truncated ELF file: segment %zu's data ends at offset 0x%llx, the file at 0x%zx",
@@ -155,36 +182,19 @@ ElfReadResult read_avr_elf(std::string& bytes, const DeviceMemory& memory)
 
     static_cast<void>(elf_version(EV_CURRENT));
     const std::unique_ptr<Elf, ElfCloser> elf(elf_memory(bytes.data(), bytes.size()));
-    const Elf32_Ehdr* header = elf ? elf32_getehdr(elf.get()) : nullptr;
-    if (header == nullptr) {
+    GElf_Ehdr header;
+    if (!elf || gelf_getehdr(elf.get(), &header) == nullptr) {
         return refused(format_message("libelf cannot read it: %s", elf_errmsg(-1)));
     }
-    if (header->e_machine != EM_AVR) {
+    if (header.e_machine != EM_AVR) {
         return refused(format_message("not an AVR ELF file: machine %u, AVR's is 83 (EM_AVR)",
-                                      header->e_machine));
+                                      header.e_machine));
     }
-    const Elf32_Phdr* table = nullptr;
-    std::size_t count = 0;
-    if (header->e_phnum != 0) {
-        table = elf32_getphdr(elf.get());
-        if (table == nullptr) {
-            const bool cut = header->e_phnum != PN_XNUM &&
-                             std::uint64_t{header->e_phoff} + header->e_phnum * sizeof(Elf32_Phdr) >
-                                 bytes.size();
-            return refused(
-                cut ? "truncated ELF file: it ends within the program headers"
-                    : format_message("libelf cannot read its program headers: %s", elf_errmsg(-1)));
-        }
-        // With the table whole, this is its length, also where section 0 holds it (PN_XNUM).
-        if (elf_getphdrnum(elf.get(), &count) != 0) {
-            return refused(format_message("libelf cannot read it: %s", elf_errmsg(-1)));
-        }
-    }
-
+    std::vector<GElf_Phdr> table;
     std::vector<Segment> segments;
     std::string reason;
-    if (!loadable_segments(table, count, bytes.size(), segments, reason) ||
-        !apart(segments, reason) ||
+    if (!program_headers(elf.get(), header, bytes.size(), table, reason) ||
+        !loadable_segments(table, bytes.size(), segments, reason) || !apart(segments, reason) ||
         !place_segments(segments, bytes, memory, result.image, reason)) {
         return refused(reason);
     }
