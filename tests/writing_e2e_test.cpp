@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -500,43 +501,69 @@ INSTANTIATE_TEST_SUITE_P(RoundTrip, WritingRun,
                                            round_trip("lptprog_ee_sim", EE_SIM)),
                          test::CaseName());
 
-TEST(Demo, programs_the_example_and_saves_it_back)
+TEST(Demo, programs_the_example_saves_it_back_and_programs_it_from_avr_gccs_elf_file)
 {
     const std::string examples = std::string(LPTPROG_SOURCE_DIR) + "/examples";
     // The demo keeps its own chip file in the folder it makes.
     const test::TempDir scratch;
-    test::run_case(
-        E2eCase("demo_programs_the_example_and_saves_it_back")
-            .run_by("/bin/bash")
-            .args({examples + "/demo.sh", SIM, examples, scratch.file("demo")})
-            .out("\n== Erase the chip\n$ lptprog-sim -ce\n" + FOUND +
-                 "Sending the chip ERASE command\n"
-                 "\n== Device codes: 1e 93 01 is the AT90S8515 (4096 words of flash, 512 bytes of "
-                 "EEPROM)\n$ lptprog-sim -dd\n" +
-                 FOUND +
-                 "Device codes: 1e 93 01\n"
-                 "\n== Program SOS.ROM into program memory and SOS.EEP into the EEPROM\n"
-                 "$ lptprog-sim -lp SOS.ROM -le SOS.EEP\n" +
-                 FOUND +
-                 "writing Flash memory (0-21)\n.\n"
-                 "writing EEPROM memory (0-18)\n.\n"
-                 "\n== List the start of both memories\n$ lptprog-sim -dp 0 23 -de 0 31\n" +
-                 FOUND +
-                 "\n"
-                 "0000 : e001 bb07 e011 27ee 27ff bbff bbee 9ae0\n"
-                 "0008 : b32d 2322 f3c1 9631 b308 2701 bb08 e180\n"
-                 "0010 : e297 9701 f7f1 952a f7d1 cfef ffff ffff\n"
-                 "\n"
-                 "000 : 14 14 14 14 14 3c 3c 14 3c 14 3c 3c 14 14 14 14\n"
-                 "010 : 14 8c 00 ff ff ff ff ff ff ff ff ff ff ff ff ff\n"
-                 "\n== Save both memories back\n$ lptprog-sim -sp saved.rom -se saved.eep\n" +
-                 FOUND +
-                 "Program memory file saved.rom written (0-21)\n"
-                 "EEPROM file saved.eep written (0-511)\n"
-                 "\n== Compare what was saved with what was programmed\n"
-                 "saved.rom and SOS.ROM are the same (-sp saves up to the last programmed word)\n"
-                 "saved.eep begins with SOS.EEP\n"
-                 "and the rest of saved.eep is erased EEPROM (ff)\n"));
+    const test::RunResult result = test::run_program(
+        "/bin/bash", {examples + "/demo.sh", SIM, examples, scratch.file("demo")});
+
+    // How many words SOS.c compiles to depends on avr-gcc's version: the burn's range line and
+    // dots are taken as they come, if they are sound.
+    const std::regex elf_burn("writing Flash memory \\(0-([0-9]+)\\)\n(\\.+)\n");
+    const std::size_t elf_part = result.out.find("$ lptprog-sim -ce -lp SOS.elf");
+    ASSERT_NE(elf_part, std::string::npos) << result.out;
+    std::smatch burn;
+    const std::string after = result.out.substr(elf_part);
+    ASSERT_TRUE(std::regex_search(after, burn, elf_burn)) << result.out;
+    const unsigned last_word = std::stoul(burn[1]);
+    EXPECT_GT(last_word, 10u);
+    EXPECT_EQ(burn[2].length(), last_word / 100 + 1);
+
+    EXPECT_EQ(result.out,
+              "\n== Erase the chip\n$ lptprog-sim -ce\n" + FOUND +
+                  "Sending the chip ERASE command\n"
+                  "\n== Device codes: 1e 93 01 is the AT90S8515 (4096 words of flash, 512 bytes of "
+                  "EEPROM)\n$ lptprog-sim -dd\n" +
+                  FOUND +
+                  "Device codes: 1e 93 01\n"
+                  "\n== Program SOS.ROM into program memory and SOS.EEP into the EEPROM\n"
+                  "$ lptprog-sim -lp SOS.ROM -le SOS.EEP\n" +
+                  FOUND +
+                  "writing Flash memory (0-21)\n.\n"
+                  "writing EEPROM memory (0-18)\n.\n"
+                  "\n== List the start of both memories\n$ lptprog-sim -dp 0 23 -de 0 31\n" +
+                  FOUND +
+                  "\n"
+                  "0000 : e001 bb07 e011 27ee 27ff bbff bbee 9ae0\n"
+                  "0008 : b32d 2322 f3c1 9631 b308 2701 bb08 e180\n"
+                  "0010 : e297 9701 f7f1 952a f7d1 cfef ffff ffff\n"
+                  "\n"
+                  "000 : 14 14 14 14 14 3c 3c 14 3c 14 3c 3c 14 14 14 14\n"
+                  "010 : 14 8c 00 ff ff ff ff ff ff ff ff ff ff ff ff ff\n"
+                  "\n== Save both memories back\n$ lptprog-sim -sp saved.rom -se saved.eep\n" +
+                  FOUND +
+                  "Program memory file saved.rom written (0-21)\n"
+                  "EEPROM file saved.eep written (0-511)\n"
+                  "\n== Compare what was saved with what was programmed\n"
+                  "saved.rom and SOS.ROM are the same (-sp saves up to the last programmed word)\n"
+                  "saved.eep begins with SOS.EEP\n"
+                  "and the rest of saved.eep is erased EEPROM (ff)\n"
+                  "\n== From avr-gcc to the chip: compile SOS.c, the same program in C\n"
+                  "$ avr-gcc -mmcu=at90s8515 -Os -o SOS.elf SOS.c\n"
+                  "\n== Program both memories from the ELF file, as the compiler wrote it\n"
+                  "$ lptprog-sim -ce -lp SOS.elf -le SOS.elf\n" +
+                  FOUND + "Sending the chip ERASE command\n" + burn.str(0) +
+                  "writing EEPROM memory (0-18)\n.\n"
+                  "\n== The EEPROM holds the rhythm of SOS.EEP again, from the ELF file's .eeprom "
+                  "section\n$ lptprog-sim -de 0 31\n" +
+                  FOUND +
+                  "\n"
+                  "000 : 14 14 14 14 14 3c 3c 14 3c 14 3c 3c 14 14 14 14\n"
+                  "010 : 14 8c 00 ff ff ff ff ff ff ff ff ff ff ff ff ff\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace
