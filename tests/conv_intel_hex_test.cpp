@@ -218,7 +218,7 @@ struct LinkAddressCase {
     Bytes given;
     // A refusal, when the reason is not empty.
     int line = 0;
-    std::string reason;
+    std::string reason = "";
 };
 
 void PrintTo(const LinkAddressCase& c, std::ostream* os)
