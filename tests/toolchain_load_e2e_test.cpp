@@ -107,13 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
             .args(in_shell("cat app.hex | \"$0\" \"$@\"", {"-x1", "-lp", "/dev/stdin"}))
             .out(FOUND + "writing Flash memory (0-3)\n.\n")
             .changes_chip({APP_FLASH, {}}),
-        // A tab before the address is a blank that the ROM file's scan skips.
+        // The blank that telling the format read is still there for the ROM file's reader,
+        // which refuses the line as it stands.
         E2eCase("rom_file_that_starts_with_a_blank_through_a_pipe")
             .run_by("/bin/bash")
             .given_file("tab.rom", "\t0001a:abcd\r\n")
             .args(in_shell("cat tab.rom | \"$0\" \"$@\"", {"-x1", "-lp", "/dev/stdin"}))
-            .out(FOUND + "writing Flash memory (266-266)\n.\n")
-            .changes_chip({{{0x10A, 0xABCD}}, {}})),
+            .out(FOUND + "Bad data at /dev/stdin line 1\n   Bad input : \t0001a:abcd\n")
+            .status(1)),
     test::CaseName());
 
 struct RefusedCase {
