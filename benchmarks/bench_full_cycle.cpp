@@ -72,7 +72,8 @@ private:
     int saved_ = -1;
 };
 
-// A program's words: every byte value comes up, 0xFF and 0x7F (waited out) included.
+// A program's words: every byte value comes up, 0xFF and 0x7F (waited out, then read back)
+// included.
 MemoryImage image_of_a_program()
 {
     MemoryImage image;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conv/byte_image.h"
+#include "image/byte_image.h"
 
 namespace lptprog::conv {
 

@@ -1,13 +1,15 @@
 // lptprog-conv: from the Intel HEX of today's AVR tools to the programmer's ROM and EEP files and
 // back, and comparing images in any of these formats.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "conv/byte_image.h"
 #include "conv/compare.h"
 #include "conv/image_file.h"
+#include "image/byte_image.h"
 
 namespace {
 
@@ -33,17 +35,34 @@ int usage()
     return STATUS_USAGE;
 }
 
-int convert(const lptprog::conv::DeviceMemory& memory, const char* input, const char* output)
+// Two names of one file: the same name, a hard link or a symbolic link.
+bool same_file(const char* first, const char* second)
+{
+    struct stat first_info {};
+    struct stat second_info {};
+    return ::stat(first, &first_info) == 0 && ::stat(second, &second_info) == 0 &&
+           S_ISREG(first_info.st_mode) && first_info.st_dev == second_info.st_dev &&
+           first_info.st_ino == second_info.st_ino;
+}
+
+int convert(const lptprog::DeviceMemory& memory, const char* input, const char* output)
 {
     using lptprog::conv::FileFormat;
+    // The output would replace the input, in the other format: the file as it was would be lost.
+    if (same_file(input, output)) {
+        std::fprintf(stderr, "%s: %s and %s are the same file\n", CONV_NAME, input, output);
+        return STATUS_FAILED;
+    }
     const auto loaded = lptprog::conv::load_image(memory, input);
     if (!loaded) return STATUS_FAILED;
-    const FileFormat format =
-        loaded->format == FileFormat::INTEL_HEX ? FileFormat::MEMORY_FILE : FileFormat::INTEL_HEX;
+    // The toolchains' files become the programmer's, the programmer's become Intel HEX.
+    const FileFormat format = loaded->format == lptprog::InputFormat::MEMORY_FILE
+                                  ? FileFormat::INTEL_HEX
+                                  : FileFormat::MEMORY_FILE;
     return lptprog::conv::save_image(memory, format, loaded->image, output) ? 0 : STATUS_FAILED;
 }
 
-int compare(const lptprog::conv::DeviceMemory& memory, const char* first, const char* second)
+int compare(const lptprog::DeviceMemory& memory, const char* first, const char* second)
 {
     const auto first_image = lptprog::conv::load_image(memory, first);
     if (!first_image) return STATUS_COMPARE_TROUBLE;
@@ -77,8 +96,7 @@ int main(int argc, char** argv)
     }
     if (files.size() != 2) return usage();
 
-    const lptprog::conv::DeviceMemory& memory =
-        eeprom ? lptprog::conv::EEPROM_MEMORY : lptprog::conv::PROGRAM_MEMORY;
+    const lptprog::DeviceMemory& memory = eeprom ? lptprog::EEPROM_MEMORY : lptprog::PROGRAM_MEMORY;
     const int status =
         comparing ? compare(memory, files[0], files[1]) : convert(memory, files[0], files[1]);
     // The report may still sit in the buffer: a full disk must not pass for a success.

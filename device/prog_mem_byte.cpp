@@ -55,11 +55,9 @@ std::int16_t prog_mem_byte(Link& link, EepromWrite eeprom_write, MemoryType type
     send_instruction(link, memory.instructions.write, h, l, v);
     port_delay(link, 1);
     // While a byte is being written the chip reads it as 0x7F (flash) or 0xFF (EEPROM), so these
-    // two values cannot be told from "busy": wait out the 4 ms write cycle instead.
-    if (v == 0xFF || v == 0x7F) {
-        port_delay(link, 4);
-        return v;
-    }
+    // two values cannot be told from "busy": wait out the 4 ms write cycle first. Only then is
+    // the byte read back, or a cell that did not take it would pass for written.
+    if (v == 0xFF || v == 0x7F) port_delay(link, 4);
 
     // The limit's reads, then one more: at most 10001 (3 while tracing).
     const int limit = link.debug ? DEBUG_POLL_LIMIT : POLL_LIMIT;

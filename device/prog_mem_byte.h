@@ -15,9 +15,9 @@ enum class MemoryType { MEM_FLASH_LOW, MEM_FLASH_HIGH, MEM_EEPROM };
 enum class EepromWrite { EVERY_BYTE, SKIP_EQUAL };
 
 // Writes the low 8 bits of value at adr_hi:adr_lo (only the address bits the memory has are
-// sent) and polls until the chip shows them. Needs the chip in programming mode. Returns the
-// byte written, or -1 after a message on the error stream for a byte that did not read back in
-// time.
+// sent) and polls until the chip shows them; 0xFF and 0x7F only once the write cycle is over.
+// Needs the chip in programming mode. Returns the byte written, or -1 after a message on the
+// error stream for a byte that did not read back in time.
 std::int16_t prog_mem_byte(Link& link, EepromWrite eeprom_write, MemoryType type,
                            std::int16_t adr_hi, std::int16_t adr_lo, std::int16_t value);
 

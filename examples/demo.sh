@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The demo on the simulated bench: erase the chip, show its device codes, program SOS.ROM and
-# SOS.EEP (see SOS.ASM), list the start of both memories, save them back and compare.
+# SOS.EEP (see SOS.ASM), list the start of both memories, save them back and compare; then, where
+# avr-gcc is installed, compile the same program from SOS.c and program both memories from its
+# ELF file as it is.
 # Usage: demo.sh PROGRAM EXAMPLES_DIR WORK_DIR (WORK_DIR is made afresh).
 set -euo pipefail
 program=$1
@@ -38,3 +40,13 @@ if [ "$not_erased" -ne 0 ]; then
     exit 1
 fi
 echo "and the rest of saved.eep is erased EEPROM (ff)"
+
+printf '\n== From avr-gcc to the chip: compile SOS.c, the same program in C\n'
+if ! command -v avr-gcc >/dev/null; then
+    echo "avr-gcc is not installed (apt-get install gcc-avr avr-libc): this part is left out"
+    exit 0
+fi
+echo '$ avr-gcc -mmcu=at90s8515 -Os -o SOS.elf SOS.c'
+avr-gcc -mmcu=at90s8515 -Os -o SOS.elf "$examples/SOS.c"
+step "Program both memories from the ELF file, as the compiler wrote it" -ce -lp SOS.elf -le SOS.elf
+step "The EEPROM holds the rhythm of SOS.EEP again, from the ELF file's .eeprom section" -de 0 31

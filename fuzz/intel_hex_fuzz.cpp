@@ -1,33 +1,40 @@
-// Fuzz target: the Intel HEX reader of lptprog-conv on arbitrary text, and the round trip of
-// what it accepted through the writer and back.
+// Fuzz target: the Intel HEX reader of lptprog-conv and the programmer on arbitrary text, and the
+// round trip of what it accepted through the writer and back.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "conv/byte_image.h"
-#include "conv/intel_hex.h"
 #include "fuzz/fuzz_support.h"
+#include "image/byte_image.h"
+#include "image/intel_hex.h"
 
 using namespace lptprog;
 
-// The first byte picks the memory (bit 0: EEPROM); the rest is the file's text.
+// The first byte picks the memory (bit 0: EEPROM) and whether EEPROM data at avr-gcc's link
+// address is taken, as the programmer takes it (bit 1); the rest is the file's text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    const conv::DeviceMemory& memory =
-        (data[0] & 0x01) != 0 ? conv::EEPROM_MEMORY : conv::PROGRAM_MEMORY;
+    const DeviceMemory& memory = (data[0] & 0x01) != 0 ? EEPROM_MEMORY : PROGRAM_MEMORY;
+    const EepromLinkAddress link_address =
+        (data[0] & 0x02) != 0 ? EepromLinkAddress::TAKEN : EepromLinkAddress::REFUSED;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    const conv::HexReadResult read = conv::read_intel_hex(text, memory);
+    const HexReadResult read = read_intel_hex(text, memory, link_address);
     fuzz::check(read.image.size() == memory.bytes(), "the image has one entry per byte");
     if (read.error) {
         fuzz::check(read.error->line >= 1, "a refusal names a line");
         fuzz::check(!read.error->reason.empty(), "a refusal says why");
         return 0;
     }
-    const conv::HexReadResult again =
-        conv::read_intel_hex(conv::write_intel_hex(read.image), memory);
+    const HexReadResult again =
+        read_intel_hex(write_intel_hex(read.image), memory, EepromLinkAddress::REFUSED);
     fuzz::check(!again.error, "written HEX reads back");
     fuzz::check(again.image == read.image, "written HEX reads back the same bytes");
+    if (link_address == EepromLinkAddress::REFUSED) {
+        const HexReadResult taken = read_intel_hex(text, memory, EepromLinkAddress::TAKEN);
+        fuzz::check(!taken.error && taken.image == read.image,
+                    "what the converter takes, the programmer takes the same");
+    }
     return 0;
 }

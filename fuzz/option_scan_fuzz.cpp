@@ -44,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int next = 0;
     const std::optional<int> status =
         fuzz::run_to_end([&] { next = scan_options(run.program(), argc, argv.data()); });
-    fuzz::check(!status || *status == 1, "an end during the option scan has status 1");
+    // --help and --version end the program with status 0 (1 after a failed file option).
+    bool tells = false;
+    for (const std::string& argument : arguments) {
+        tells |= argument == "--help" || argument == "--version";
+    }
+    fuzz::check(!status || *status == 1 || (*status == 0 && tells),
+                "an end during the option scan has status 1, or 0 after --help or --version");
     fuzz::check(status || port.spent() || (next >= 1 && next <= argc),
                 "a scan that returns stops at an argument or after the last");
 

@@ -65,6 +65,19 @@ std::FILE* standard_stream_writing(const struct stat& info)
     return nullptr;
 }
 
+// Whether a plain open for writing would be allowed, which the replacement by renaming never
+// asks: a read-only file is refused as such, not replaced. Asked by opening it without
+// truncating it, so the kernel applies every rule it has (modes, ACLs, attributes, read-only
+// mounts) with the process's own IDs; false with errno set as that open left it.
+bool may_write(const char* name)
+{
+    const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Nothing was written through it.
+    static_cast<void>(::close(fd));
+    return true;
+}
+
 // Beside the target, whatever its name: a suffix to a long name could pass the file system's
 // limit on the length of a name.
 std::string temporary_name_beside(const std::string& target)
@@ -89,7 +102,7 @@ bool OutputFile::open(const char* name)
             return true;
         }
         if (S_ISREG(info.st_mode) && resolve_links(name, target)) {
-            return open_temporary(target, info.st_mode & 07777);
+            return may_write(name) && open_temporary(target, info.st_mode & 07777);
         }
         return open_direct(name);
     }

@@ -7,7 +7,8 @@
 namespace lptprog {
 
 // An existing regular file (after following symbolic links) is written as a temporary file
-// beside it, which replaces it only once every write and the close have succeeded. A name that
+// beside it, which replaces it, with the file's mode, only once every write and the close have
+// succeeded; a file that a plain open for writing would refuse is refused the same way. A name that
 // does not exist yet is created at once and removed again if the save fails. The file that
 // standard output or standard error already writes (/dev/stdout redirected to a file, say) is
 // written through that stream, in turn with what the program prints. Any other target (a

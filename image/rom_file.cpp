@@ -46,6 +46,19 @@ const FileFormat& format_of(MemoryKind kind)
     return kind == MemoryKind::FILE_PROGRAM ? ROM_FILE : EEP_FILE;
 }
 
+// The scan stops at the first character that is not a digit and keeps what it has ("c0zz" would
+// load as 0xc0), and it takes blanks, a sign and a 0x prefix: a line that it converted is taken
+// only when it is hexadecimal digits around its one colon.
+bool only_hex_digits_around_the_colon(const char* line)
+{
+    constexpr char HEX_DIGITS[] = "0123456789abcdefABCDEF";
+    const char* colon = std::strchr(line, ':');
+    if (colon == nullptr) return false;
+    const char* value = colon + 1;
+    return std::strspn(line, HEX_DIGITS) == static_cast<std::size_t>(colon - line) &&
+           std::strspn(value, HEX_DIGITS) == std::strlen(value);
+}
+
 struct InputCloser {
     // The file was only read: closing it cannot lose anything.
     void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
@@ -73,6 +86,11 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     if (fields != 3) {
         std::fprintf(out, "%sBad format at %s line %d (%d)\n", reports.lead, name, line_number,
                      fields);
+        std::fprintf(out, "   Bad input : %s\n", line);
+        return false;
+    }
+    if (!only_hex_digits_around_the_colon(line)) {
+        std::fprintf(out, "%sBad data at %s line %d\n", reports.lead, name, line_number);
         std::fprintf(out, "   Bad input : %s\n", line);
         return false;
     }
@@ -117,15 +135,21 @@ bool write_failed(OutputFile& file, const char* name, const FileReports& reports
 bool read_rom_file(MemoryKind kind, const char* name, MemoryImage& image,
                    const FileReports& reports)
 {
-    const FileFormat& format = format_of(kind);
     const std::unique_ptr<std::FILE, InputCloser> file(std::fopen(name, "rb"));
     if (!file) {
         report_file_failure(reports, FileFailure::OPEN_INPUT, name, errno);
         return false;
     }
+    return read_rom_stream(kind, file.get(), name, image, reports);
+}
+
+bool read_rom_stream(MemoryKind kind, std::FILE* file, const char* name, MemoryImage& image,
+                     const FileReports& reports)
+{
+    const FileFormat& format = format_of(kind);
     image.start = image.end = EMPTY_RANGE;
 
-    TextReader reader(file.get());
+    TextReader reader(file);
     char line[LINE_READ_LIMIT + 1];
     for (int line_number = 1;; ++line_number) {
         switch (reader.read_line(line, LINE_READ_LIMIT)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "image/file_reports.h"
 #include "image/memory_image.h"
@@ -18,6 +19,11 @@ namespace lptprog {
 // whole, lies beyond the memory, or its value does not fit a program word (ROM) or a byte (EEP).
 [[nodiscard]] bool read_rom_file(MemoryKind kind, const char* name, MemoryImage& image,
                                  const FileReports& reports);
+
+// read_rom_file on a file that is already open, from where it stands; name is the file's name in
+// the reports. The caller closes the file.
+[[nodiscard]] bool read_rom_stream(MemoryKind kind, std::FILE* file, const char* name,
+                                   MemoryImage& image, const FileReports& reports);
 
 // Saves the words of the image's range as the file of kind, one line per address; the empty
 // range of a load that found no line saves no line. A failed save leaves an existing file as it

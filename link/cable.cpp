@@ -42,7 +42,14 @@ bool find_cable(Link& link)
     const int last = lpt >= 0 ? lpt : 2;
     for (int i = first; i <= last; ++i) {
         if (probe_port(link, i, lpt_table[i])) {
-            std::printf("Found LPT%d (I/O base 0x%x)\n", i, lpt_table[i]);
+            // Where the cable really is: a card's own address, or a board's GPIO chip, which
+            // has no I/O base at all.
+            const std::string chip = link.port().gpio_chip(lpt_table[i]);
+            if (chip.empty()) {
+                std::printf("Found LPT%d (I/O base 0x%x)\n", i, link.port().io_base(lpt_table[i]));
+            } else {
+                std::printf("Found LPT%d (GPIO %s)\n", i, chip.c_str());
+            }
             link.base = lpt_table[i];
             return true;
         }

@@ -20,11 +20,14 @@ constexpr unsigned LINE_COUNT = 4;
 constexpr std::uint64_t OUTPUTS = CABLE_OUTPUTS;
 constexpr std::uint64_t MISO_LINE = 1u << 3;
 
+// Where the operator finds the names and numbers that LPTPROG_GPIO takes.
+constexpr char CHIPS_HINT[] = "gpiodetect, from the gpiod package, lists the board's chips";
+
 std::string access_hint(int error)
 {
     switch (error) {
         case ENOENT:
-            return " (the board has no such GPIO chip: see ls /dev/gpiochip*)";
+            return std::string(" (the board has no such GPIO chip: ") + CHIPS_HINT + ")";
         case EACCES:
         case EPERM:
             return " (join the gpio group, or give access with a udev rule)";
@@ -58,7 +61,7 @@ void GpioCable::open_chip()
         return;
     }
     if (!file.character_device) {
-        give_up(device_ + ": not a GPIO chip device");
+        give_up(device_ + ": not a GPIO chip device (" + CHIPS_HINT + ")");
         return;
     }
     const int fd = host_.open(device_);
@@ -69,13 +72,15 @@ void GpioCable::open_chip()
     chip_fd_ = fd;
     gpiochip_info chip{};
     if (const int result = host_.ioctl(fd, GPIO_GET_CHIPINFO_IOCTL, &chip); result != 0) {
-        give_up(device_ + ": not a GPIO chip device (" + std::strerror(-result) + ")");
+        give_up(device_ + ": not a GPIO chip device (" + std::strerror(-result) + "; " +
+                CHIPS_HINT + ")");
         return;
     }
     for (const std::uint32_t line : {config_.reset, config_.sck, config_.mosi, config_.miso}) {
         if (line < chip.lines) continue;
         give_up(device_ + ": line " + std::to_string(line) + " (" + line_name(line) +
-                ") is not on this chip, which has lines 0 to " + std::to_string(chip.lines - 1));
+                ") is not on this chip, which has lines 0 to " + std::to_string(chip.lines - 1) +
+                lines_hint());
         return;
     }
     state_ = State::CHIP_OPEN;
@@ -192,9 +197,17 @@ std::string GpioCable::busy_reason()
         const std::string by =
             consumer.empty() ? std::string("by another consumer") : "by \"" + consumer + "\"";
         return device_ + ": line " + std::to_string(line) + " (" + line_name(line) +
-               ") is in use " + by;
+               ") is in use " + by + lines_hint();
     }
     return device_ + ": " + std::strerror(EBUSY);
+}
+
+std::string GpioCable::lines_hint() const
+{
+    // A header's pin numbers are not the chip's: pin 22 of a Raspberry Pi is line 25.
+    return " (gpioinfo " + config_.chip +
+           ", from the gpiod package, lists its lines: the numbers are the chip's line numbers, "
+           "not the header's pin numbers)";
 }
 
 std::string GpioCable::line_name(std::uint32_t offset) const

@@ -32,6 +32,9 @@ public:
     // Why the lines cannot be reached, without a line end; empty while they can.
     const std::string& unreachable_reason() const { return reason_; }
 
+    // The chip's name, such as gpiochip0.
+    const std::string& chip() const { return config_.chip; }
+
 private:
     enum class State { UNOPENED, CHIP_OPEN, LINES_TAKEN, UNREACHABLE };
 
@@ -41,6 +44,7 @@ private:
     void set_outputs(std::uint8_t data);
     void give_up(const std::string& reason);
     std::string busy_reason();
+    std::string lines_hint() const;
     std::string line_name(std::uint32_t offset) const;
 
     Host& host_;

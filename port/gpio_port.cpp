@@ -39,6 +39,16 @@ std::vector<std::string> GpioPort::unsearched_reports()
     return others_.unsearched_reports();
 }
 
+std::uint16_t GpioPort::io_base(std::uint16_t base)
+{
+    return base == base_ ? base : others_.io_base(base);
+}
+
+std::string GpioPort::gpio_chip(std::uint16_t base)
+{
+    return base == base_ ? cable_.chip() : others_.gpio_chip(base);
+}
+
 bool GpioPort::on_cable(std::uint16_t address) const
 {
     return address >= base_ && address - base_ < PORT_REGISTERS;

@@ -20,6 +20,8 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::string unreachable_report(std::uint16_t base) override;
     std::vector<std::string> unsearched_reports() override;
+    std::uint16_t io_base(std::uint16_t base) override;
+    std::string gpio_chip(std::uint16_t base) override;
 
 private:
     bool on_cable(std::uint16_t address) const;

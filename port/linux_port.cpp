@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "port/cable_wiring.h"
+#include "port/gpio_variable.h"
 #include "port/lpt_report.h"
 #include "process/stop_signals.h"
 
@@ -119,6 +120,21 @@ std::vector<std::string> LinuxPort::unsearched_reports()
                           " to use it as LPT" + lpt);
     }
     return reports;
+}
+
+std::uint16_t LinuxPort::io_base(std::uint16_t base)
+{
+    for (const Lpt& lpt : lpts_) {
+        if (lpt.base != base || lpt.route != Route::PPDEV) continue;
+        const std::map<int, std::uint16_t>& base_of = kernel_ports().base_of;
+        // The kernel's port behind the LPT: a card reached through its variable or by its
+        // number sits at an address of its own.
+        if (const auto found = base_of.find(*mapping().parport[lpt.number]);
+            found != base_of.end()) {
+            return found->second;
+        }
+    }
+    return base;
 }
 
 void LinuxPort::open_all()
@@ -276,6 +292,7 @@ std::string LinuxPort::device_error(const Lpt& lpt, int error)
     std::string text = lpt.device + ": " + std::strerror(-error);
     switch (-error) {
         case ENOENT:
+            if (gpio_cable_set()) return text;
             return text + " (the ppdev module is not loaded: modprobe ppdev)";
         case EACCES:
         case EPERM:
@@ -300,6 +317,7 @@ std::string LinuxPort::no_port_reason(const Lpt& lpt)
 {
     const KernelPorts& ports = kernel_ports();
     if (!ports.driver_loaded) {
+        if (gpio_cable_set()) return "no parallel port at this address";
         return "no parallel port at this address (no parallel-port driver is loaded: "
                "modprobe -a parport_pc ppdev)";
     }
@@ -308,6 +326,14 @@ std::string LinuxPort::no_port_reason(const Lpt& lpt)
                std::to_string(lpt.number);
     }
     return "no parallel port at this address";
+}
+
+bool LinuxPort::gpio_cable_set()
+{
+    // The cable is on a board's GPIO lines: the parallel-port drivers are not wanted, and a
+    // reason line must not send the operator to load them.
+    const std::optional<std::string> value = host_.environment(GPIO_VARIABLE);
+    return value && !value->empty();
 }
 
 std::string LinuxPort::parport_device(int number) const

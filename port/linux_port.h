@@ -32,6 +32,7 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::string unreachable_report(std::uint16_t base) override;
     std::vector<std::string> unsearched_reports() override;
+    std::uint16_t io_base(std::uint16_t base) override;
 
     // Opens every port now (its ppdev device twice, so that a shared claim needs no new open, or
     // its direct I/O permission), for a process that is about to give up the privileges that
@@ -79,6 +80,7 @@ private:
     void give_up(Lpt& lpt, const std::string& reason);
     std::string device_error(const Lpt& lpt, int error);
     std::string no_port_reason(const Lpt& lpt);
+    bool gpio_cable_set();
     std::string parport_device(int number) const;
     int suggested_lpt(int parport);
     bool legacy_port_present();

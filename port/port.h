@@ -20,6 +20,11 @@ public:
     // The host's ports that no LPT number reaches: one line each, without its line end, saying
     // how to reach it.
     virtual std::vector<std::string> unsearched_reports() { return {}; }
+    // The I/O base of the port that answers at `base`: a card keeps an address of its own
+    // whichever LPT number reaches it.
+    virtual std::uint16_t io_base(std::uint16_t base) { return base; }
+    // The GPIO chip whose lines stand in for the port at `base`; empty for a parallel port.
+    virtual std::string gpio_chip(std::uint16_t /*base*/) { return {}; }
 };
 
 }  // namespace lptprog

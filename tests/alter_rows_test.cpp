@@ -40,8 +40,8 @@ class AlterOption : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(AlterOption, writes_the_chip_and_leaves_the_image_alone)
 {
     const OptionCase& c = GetParam();
-    // The write of 0xFF is not polled, only waited for: the wait must outlast the write cycle, or
-    // the chip ignores the next byte.
+    // The write of 0xFF cannot be polled: the wait before it is read back must outlast the write
+    // cycle, or the chip ignores the next byte.
     test::ProgrammingBench chip_on_bench({}, {}, 4000);
     std::string address = c.address;
     std::string value = c.value;

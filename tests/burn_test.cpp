@@ -43,7 +43,7 @@ std::size_t write_instructions(const Events& events)
     });
 }
 
-// Over an erased image, whose 0xFF bytes need no polling.
+// Over an erased image: every byte is 0xFF.
 struct RangeCase {
     const char* name;
     MemoryKind kind;
@@ -183,7 +183,7 @@ TEST_P(Burn, stops_at_the_first_failed_byte_without_a_line_end)
 {
     // Word 150 of the range, address 149, never takes a write.
     test::ProgrammingBench chip_on_bench(test::stuck_flash_at(149));
-    // Even low bytes: never 0x7F or 0xFF, which are not polled.
+    // Even low bytes: never 0xFF, which the stuck cell, erased, would show as written.
     const auto word = [](std::size_t address) {
         return static_cast<std::uint16_t>(0x4000 + 2 * address);
     };

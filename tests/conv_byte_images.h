@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "conv/byte_image.h"
+#include "image/byte_image.h"
 
 namespace lptprog::test {
 
 using Bytes = std::vector<std::pair<std::size_t, std::uint8_t>>;
 
-inline conv::ByteImage image_of(const conv::DeviceMemory& memory, const Bytes& bytes)
+inline ByteImage image_of(const DeviceMemory& memory, const Bytes& bytes)
 {
-    conv::ByteImage image = conv::empty_image(memory);
+    ByteImage image = empty_image(memory);
     for (const auto& [address, value] : bytes) image[address] = value;
     return image;
 }

@@ -1,5 +1,6 @@
 // Runs of lptprog-conv: the usage, both directions for both memories with the exact files
-// written, every way a run refuses or fails without touching its output, and --compare's answers.
+// written, ELF input, every way a run refuses or fails without touching its output, and
+// --compare's answers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "tests/built_programs.h"
 #include "tests/case_name.h"
+#include "tests/elf_builder.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
@@ -163,6 +165,27 @@ TEST_F(ConvRun, empty_rom_file_becomes_hex_with_only_its_end)
     EXPECT_EQ(read("out.hex"), ":00000001FF\n");
 }
 
+// avr-gcc's program: .text, the initial values of .data behind it, and .eeprom.
+const std::string APP_ELF =
+    test::avr_gcc_program(std::string("\x0c\xc0\xff\xcf", 4), "\x34\x12", "lptprog").bytes();
+
+TEST_F(ConvRun, elf_becomes_a_rom_file_or_with_e_an_eep_file)
+{
+    write("app.elf", APP_ELF);
+    RunResult result = run({"app.elf", "out.rom"});
+    EXPECT_EQ(result.out, "Program memory file out.rom written (0-2)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.rom"), "000000:c00c\r\n000001:cfff\r\n000002:1234\r\n");
+
+    result = run({"-e", "app.elf", "out.eep"});
+    EXPECT_EQ(result.out, "EEPROM file out.eep written (0-6)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.eep"),
+              "0000:6c\r\n0001:70\r\n0002:74\r\n0003:70\r\n0004:72\r\n0005:6f\r\n0006:67\r\n");
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
@@ -214,6 +237,18 @@ const RefusedCase refused_cases[] = {
      "",
      "lptprog-conv: Bad value at in.eep line 2\n   Bad input : 001:123\n"
      "   Bad value : 0x123 (expected 0x0...0xff)\n"},
+    {"elf_of_another_machine",
+     {"app.elf", "out.rom"},
+     "app.elf",
+     test::avr_gcc_program("text", "", "").bytes().replace(18, 1, 1, '\x3e'),
+     "",
+     "lptprog-conv: app.elf: not an AVR ELF file: machine 62, AVR's is 83 (EM_AVR)\n"},
+    {"elf_without_eeprom_data",
+     {"-e", "app.elf", "out.rom"},
+     "app.elf",
+     test::avr_gcc_program("text", "", "").bytes(),
+     "",
+     "lptprog-conv: app.elf: no EEPROM data: no loadable segment at 0x810000 (.eeprom)\n"},
     {"missing_input",
      {"nothing.hex", "out.rom"},
      "in.hex",
@@ -265,6 +300,23 @@ TEST_P(ConvRefused, reports_with_status_1_and_leaves_the_output_alone)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvRefused, ::testing::ValuesIn(refused_cases), test::CaseName());
 
+// The output would replace the input with the image in the other format.
+TEST_F(ConvRun, input_as_output_is_refused_under_any_of_its_names)
+{
+    write("in.hex", GAPPED_HEX);
+    std::filesystem::create_hard_link(dir.file("in.hex"), dir.file("hard.hex"));
+    std::filesystem::create_symlink("in.hex", dir.file("soft.rom"));
+    for (const std::string output : {"in.hex", "./in.hex", "hard.hex", "soft.rom"}) {
+        SCOPED_TRACE(output);
+        const RunResult result = run({"in.hex", output});
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "lptprog-conv: in.hex and " + output + " are the same file\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(read("in.hex"), GAPPED_HEX);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("soft.rom")));
+}
+
 TEST_F(ConvRun, input_that_cannot_be_an_image_is_refused)
 {
     std::filesystem::create_directory(dir.file("folder.hex"));
@@ -280,6 +332,13 @@ TEST_F(ConvRun, input_that_cannot_be_an_image_is_refused)
     EXPECT_EQ(result.err,
               "lptprog-conv: huge.hex: more than 1048576 bytes, too large for an Intel HEX file\n");
     EXPECT_EQ(result.status, 1);
+
+    write("huge.elf", APP_ELF + std::string(1u << 24, '\0'));
+    result = run({"huge.elf", "out.rom"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "lptprog-conv: huge.elf: more than 16777216 bytes, too large for an AVR ELF file\n");
+    EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(exists("out.rom"));
 }
 
@@ -288,9 +347,15 @@ TEST_F(ConvRun, compare_answers_0_for_the_same_image_in_two_formats)
     write("a.hex", GAPPED_HEX);
     // As -sp saves it, without the trailing erased words; word 4's erased high byte is given.
     write("b.rom", "000000:c00c\r\n000001:cfff\r\n000002:ffff\r\n000003:ffff\r\n000004:ffaa\r\n");
-    const RunResult result = run({"--compare", "a.hex", "b.rom"});
+    RunResult result = run({"--compare", "a.hex", "b.rom"});
     EXPECT_EQ(result.out, "a.hex and b.rom hold the same program memory\n");
     EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+
+    write("app.elf", APP_ELF);
+    write("app.hex", ":060000000CC0FFCF34121A\n:00000001FF\n");
+    result = run({"--compare", "app.elf", "app.hex"});
+    EXPECT_EQ(result.out, "app.elf and app.hex hold the same program memory\n");
     EXPECT_EQ(result.status, 0);
 }
 

@@ -1,6 +1,7 @@
-// The Intel HEX reader and writer of lptprog-conv: what each record type gives, every refusal
-// with its exact reason and line, and what the writer produces.
-#include "conv/intel_hex.h"
+// The Intel HEX reader and writer, of lptprog-conv and of the programmer's loads: what each record
+// type gives, every refusal with its exact reason and line, EEPROM data at avr-gcc's link address
+// as each program takes it, and what the writer produces.
+#include "image/intel_hex.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include "tests/case_name.h"
 #include "tests/conv_byte_images.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 namespace {
 
 using test::Bytes;
@@ -107,7 +108,7 @@ class HexRead : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(HexRead, gives_the_bytes_of_its_data_records)
 {
     const ReadCase& c = GetParam();
-    const HexReadResult result = read_intel_hex(c.text, *c.memory);
+    const HexReadResult result = read_intel_hex(c.text, *c.memory, EepromLinkAddress::REFUSED);
     ASSERT_FALSE(result.error) << "line " << result.error->line << ": " << result.error->reason;
     EXPECT_EQ(result.image, image_of(*c.memory, c.given));
 }
@@ -201,13 +202,85 @@ class HexRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(HexRefusal, names_the_line_and_the_reason)
 {
     const RefusalCase& c = GetParam();
-    const HexReadResult result = read_intel_hex(c.text, *c.memory);
+    const HexReadResult result = read_intel_hex(c.text, *c.memory, EepromLinkAddress::REFUSED);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->line, c.line);
     EXPECT_EQ(result.error->reason, c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexRefusal, ::testing::ValuesIn(refusal_cases), test::CaseName());
+
+// The programmer burns avr-objcopy's .eeprom as it comes, also at avr-gcc's link address.
+struct LinkAddressCase {
+    const char* name;
+    const DeviceMemory* memory;
+    std::string text;
+    Bytes given;
+    // A refusal, when the reason is not empty.
+    int line = 0;
+    std::string reason = "";
+};
+
+void PrintTo(const LinkAddressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string AT_LINK_ADDRESS = ":02000004008179\n";
+
+const LinkAddressCase link_address_cases[] = {
+    {"eeprom_at_the_link_address_is_address_0",
+     &EEPROM_MEMORY,
+     AT_LINK_ADDRESS + ":020000001234B8\n:0101FF005AA5\n:00000001FF\n",
+     {{0, 0x12}, {1, 0x34}, {0x1FF, 0x5A}}},
+    {"eeprom_from_0_as_before",
+     &EEPROM_MEMORY,
+     ":020000001234B8\n:00000001FF\n",
+     {{0, 0x12}, {1, 0x34}}},
+    {"beyond_the_eeprom_at_the_link_address",
+     &EEPROM_MEMORY,
+     AT_LINK_ADDRESS + ":010200005AA3\n:00000001FF\n",
+     {},
+     2,
+     "data beyond the device: address 0x810200, EEPROM holds 512 bytes"},
+    {"eeprom_from_0_then_from_the_link_address",
+     &EEPROM_MEMORY,
+     ":020000001234B8\n" + AT_LINK_ADDRESS + ":0101FF005AA5\n:00000001FF\n",
+     {},
+     3,
+     "EEPROM data both from 0 and from avr-gcc's 0x810000: address 0x8101ff"},
+    {"eeprom_from_the_link_address_then_from_0",
+     &EEPROM_MEMORY,
+     AT_LINK_ADDRESS + ":020000001234B8\n:020000040000FA\n:0101FF005AA5\n:00000001FF\n",
+     {},
+     4,
+     "EEPROM data both from 0 and from avr-gcc's 0x810000: address 0x01ff"},
+    {"program_memory_is_not_moved",
+     &PROGRAM_MEMORY,
+     AT_LINK_ADDRESS + ":020000001234B8\n:00000001FF\n",
+     {},
+     2,
+     "data beyond the device: address 0x810000, program memory holds 8192 bytes"},
+};
+
+class HexLinkAddress : public ::testing::TestWithParam<LinkAddressCase> {};
+
+TEST_P(HexLinkAddress, is_taken_for_the_eeprom_when_asked)
+{
+    const LinkAddressCase& c = GetParam();
+    const HexReadResult result = read_intel_hex(c.text, *c.memory, EepromLinkAddress::TAKEN);
+    if (c.reason.empty()) {
+        EXPECT_FALSE(result.error) << result.error->reason;
+        EXPECT_EQ(result.image, image_of(*c.memory, c.given));
+        return;
+    }
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->line, c.line);
+    EXPECT_EQ(result.error->reason, c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HexLinkAddress, ::testing::ValuesIn(link_address_cases),
+                         test::CaseName());
 
 struct WriteCase {
     const char* name;
@@ -242,7 +315,7 @@ TEST_P(HexWrite, writes_the_records_and_reads_back)
     const ByteImage image = image_of(*c.memory, c.given);
     const std::string text = write_intel_hex(image);
     EXPECT_EQ(text, c.text);
-    const HexReadResult back = read_intel_hex(text, *c.memory);
+    const HexReadResult back = read_intel_hex(text, *c.memory, EepromLinkAddress::REFUSED);
     ASSERT_FALSE(back.error);
     EXPECT_EQ(back.image, image);
 }
@@ -268,10 +341,11 @@ TEST(HexWriteRecords, whole_flash_reads_back)
     for (std::size_t address = 0; address < image.size(); ++address) {
         image[address] = static_cast<std::uint8_t>(address * 7 + (address >> 8));
     }
-    const HexReadResult back = read_intel_hex(write_intel_hex(image), PROGRAM_MEMORY);
+    const HexReadResult back =
+        read_intel_hex(write_intel_hex(image), PROGRAM_MEMORY, EepromLinkAddress::REFUSED);
     ASSERT_FALSE(back.error);
     EXPECT_EQ(back.image, image);
 }
 
 }  // namespace
-}  // namespace lptprog::conv
+}  // namespace lptprog

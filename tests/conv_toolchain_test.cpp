@@ -1,9 +1,11 @@
 // lptprog-conv against the AVR toolchains as the independent side: programs built by avr-gcc
 // and avra go through lptprog-conv onto the chip on the bench, come back through -sp and -se,
-// and must equal what avr-objcopy makes of the same sections byte for byte; srec_cat's ROM file
+// and must equal what avr-objcopy makes of the same sections byte for byte; -lp and -le burn the
+// toolchains' ELF and Intel HEX files as they are into the same chip; srec_cat's ROM file
 // must hold the words lptprog-conv writes. Intel HEX files from public projects convert to the
-// image srec_cat reads from them, or are refused for a reason srec_cat confirms. A missing tool or
-// corpus fails the test: CI installs the tools, and the corpus lives beside the source tree.
+// image srec_cat reads from them, or are refused for a reason srec_cat confirms. A missing tool
+// fails the test (the set-up installs them); the corpus lies beside the source tree, and its cases
+// are skipped where it is absent (a user's clone) unless LPTPROG_REQUIRE_CORPUS=1 (CI).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "tests/built_programs.h"
+#include "tests/outside_files.h"
+#include "tests/program_texts.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
@@ -34,7 +38,7 @@ constexpr std::size_t FLASH_BYTES = 8192;
 constexpr std::size_t EEPROM_BYTES = 512;
 
 // The write cycle lasts 4000 port accesses; after a byte that cannot be polled (0xFF, 0x7F) the
-// programmer waits 1 + 4 delay units, so 1000 accesses per unit cover it.
+// programmer waits 1 + 4 delay units before it reads it back, so 1000 accesses per unit cover it.
 const std::string DELAY = "-x1000";
 
 // The Debian package of each tool, for the message when it is missing.
@@ -109,10 +113,11 @@ protected:
         ASSERT_TRUE(conv({"flash.hex", "flash.rom"}));
         ASSERT_TRUE(conv({"-e", "eeprom.hex", "eeprom.eep"}));
 
-        RunResult result = sim({DELAY, "-ce", "-lp", "flash.rom", "-le", "eeprom.eep"});
-        ASSERT_EQ(result.status, 0) << result.out << result.err;
-        EXPECT_EQ(result.err, "");
-        result = sim({DELAY, "-sp", "saved.rom", "-se", "saved.eep"});
+        converted_burn = sim({DELAY, "-ce", "-lp", "flash.rom", "-le", "eeprom.eep"});
+        ASSERT_EQ(converted_burn.status, 0) << converted_burn.out << converted_burn.err;
+        EXPECT_EQ(converted_burn.err, "");
+        converted_chip = test::read_file(dir.file("chip"));
+        const RunResult result = sim({DELAY, "-sp", "saved.rom", "-se", "saved.eep"});
         ASSERT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_EQ(result.err, "");
 
@@ -161,7 +166,25 @@ protected:
                   test::read_file(dir.file("saved.rom")));
     }
 
+    // -lp and -le burn the toolchain's files as they are into an erased chip of their own, as
+    // they burnt the ROM and EEP conversion: the same output, and the same chip word for word.
+    void expect_burnt_as_converted(const std::string& flash_file, const std::string& eeprom_file)
+    {
+        const std::string chip = "direct_" + flash_file + ".chip";
+        const RunResult result = test::run_program(
+            LPTPROG_SIM_EXE, {DELAY, "-ce", "-lp", flash_file, "-le", eeprom_file}, "",
+            {{"LPTPROG_SIM_CHIP", dir.file(chip)}}, dir.path());
+        EXPECT_EQ(result.out, converted_burn.out) << flash_file << ", " << eeprom_file;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(test::read_file(dir.file(chip)) == converted_chip)
+            << flash_file << " and " << eeprom_file << " burn another chip than their conversion";
+    }
+
     TempDir dir;
+    // The run that burnt flash.rom and eeprom.eep into an erased chip, and the chip it left.
+    RunResult converted_burn;
+    std::string converted_chip;
 };
 
 TEST_F(ToolchainRoundTrip, avr_gcc_program_with_eeprom_data_comes_back_from_the_chip)
@@ -184,6 +207,13 @@ TEST_F(ToolchainRoundTrip, avr_gcc_program_with_eeprom_data_comes_back_from_the_
     ASSERT_NO_FATAL_FAILURE(through_the_chip());
     expect_programmed("flash.bin", "eeprom.bin");
     expect_srec_cat_rom_file();
+
+    // The compiler's own file, and .eeprom as avr-objcopy writes it without being told to move
+    // it from avr-gcc's link address.
+    expect_burnt_as_converted("demo.elf", "demo.elf");
+    ASSERT_TRUE(run_ok(objcopy, {"-O", "ihex", "-j", ".eeprom", "demo.elf", "linked.eeprom.hex"}));
+    expect_burnt_as_converted("flash.hex", "eeprom.hex");
+    expect_burnt_as_converted("flash.hex", "linked.eeprom.hex");
 }
 
 TEST_F(ToolchainRoundTrip, avra_program_comes_back_from_the_chip)
@@ -201,6 +231,7 @@ TEST_F(ToolchainRoundTrip, avra_program_comes_back_from_the_chip)
     ASSERT_NO_FATAL_FAILURE(through_the_chip());
     expect_programmed("flash.bin", "eeprom.bin");
     expect_srec_cat_rom_file();
+    expect_burnt_as_converted("flash.hex", "eeprom.hex");
 }
 
 enum class Outcome {
@@ -299,11 +330,12 @@ protected:
 
 TEST_P(CorpusFile, converts_to_the_image_srec_cat_reads_or_is_refused_with_the_reason)
 {
+    if (const std::string why = test::missing_outside_dir(CORPUS_DIR); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const CorpusCase& c = GetParam();
     const std::string input = CORPUS_DIR + "/" + c.file;
-    ASSERT_TRUE(std::filesystem::is_regular_file(input))
-        << input << " is missing: the Intel HEX corpus belongs in shared/corpus beside the "
-        << "source tree";
+    ASSERT_TRUE(std::filesystem::is_regular_file(input)) << input << " is missing from the corpus";
     const std::size_t size = c.eeprom ? EEPROM_BYTES : FLASH_BYTES;
     const std::string output = c.eeprom ? "out.eep" : "out.rom";
     std::vector<std::string> args = {input, output};
@@ -361,6 +393,60 @@ TEST_P(CorpusFile, converts_to_the_image_srec_cat_reads_or_is_refused_with_the_r
     EXPECT_FALSE(std::filesystem::exists(dir.file(output)));
 }
 
+// -lp (-le for an EEPROM file) burns each file of the corpus as it is into an erased chip as it
+// burns the ROM or EEP file that lptprog-conv makes of it: the same output and status, the same
+// chip word for word. A file that the converter refuses is refused with the converter's report,
+// and nothing is written.
+TEST_P(CorpusFile, burns_as_its_conversion_or_is_refused_with_the_converters_report)
+{
+    if (const std::string why = test::missing_outside_dir(CORPUS_DIR); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const CorpusCase& c = GetParam();
+    const std::string input = CORPUS_DIR + "/" + c.file;
+    ASSERT_TRUE(std::filesystem::is_regular_file(input)) << input << " is missing from the corpus";
+    const std::string output = c.eeprom ? "out.eep" : "out.rom";
+    std::vector<std::string> args = {input, output};
+    if (c.eeprom) args.insert(args.begin(), "-e");
+    const RunResult converted = test::run_program(LPTPROG_CONV_EXE, args, "", {}, dir.path());
+    const auto burn = [this, &c](const std::vector<std::string>& options, const std::string& chip) {
+        std::vector<std::string> burn_args = {DELAY};
+        burn_args.insert(burn_args.end(), options.begin(), options.end());
+        return test::run_program(LPTPROG_SIM_EXE, burn_args, "",
+                                 {{"LPTPROG_SIM_CHIP", dir.file(chip)}}, dir.path());
+    };
+    const std::string load = c.eeprom ? "-le" : "-lp";
+    const RunResult direct = burn({load, input}, "direct.chip");
+    const std::string direct_chip = test::read_file(dir.file("direct.chip"));
+
+    if (converted.status == 0) {
+        const RunResult from_conversion = burn({load, output}, "converted.chip");
+        EXPECT_EQ(direct.out, from_conversion.out);
+        EXPECT_EQ(direct.err, from_conversion.err);
+        EXPECT_EQ(direct.status, from_conversion.status);
+        EXPECT_TRUE(direct_chip == test::read_file(dir.file("converted.chip")))
+            << "the file burns another chip than its conversion";
+        return;
+    }
+    const std::string lead = "lptprog-conv: ";
+    ASSERT_EQ(converted.err.rfind(lead, 0), 0u) << converted.err;
+    const std::string report = converted.err.substr(lead.size());
+    // A file that is no Intel HEX is refused by the ROM and EEP reader, whose report of a bad
+    // line the programmer prints on standard output; -le refuses before it looks for the cable.
+    const std::string found = c.eeprom ? "" : test::FOUND;
+    if (c.outcome == Outcome::NOT_INTEL_HEX) {
+        EXPECT_EQ(direct.out, found + report);
+        EXPECT_EQ(direct.err, "");
+    } else {
+        EXPECT_EQ(direct.out, found);
+        EXPECT_EQ(direct.err, report);
+    }
+    EXPECT_EQ(direct.status, 1);
+    ASSERT_EQ(burn({"-dd"}, "untouched.chip").status, 0);
+    EXPECT_TRUE(direct_chip == test::read_file(dir.file("untouched.chip")))
+        << "a refused file has been written";
+}
+
 // Test names allow only letters, digits and underscores.
 std::string case_name(const ::testing::TestParamInfo<CorpusCase>& info)
 {
@@ -375,9 +461,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(corpus_cases), 
 
 TEST(Corpus, every_file_of_the_corpus_is_listed)
 {
-    ASSERT_TRUE(std::filesystem::is_directory(CORPUS_DIR))
-        << CORPUS_DIR << " is missing: the Intel HEX corpus belongs in shared/corpus beside the "
-        << "source tree";
+    if (const std::string why = test::missing_outside_dir(CORPUS_DIR); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     std::set<std::string> listed;
     for (const CorpusCase& c : corpus_cases) listed.insert(c.file);
     std::set<std::string> found;

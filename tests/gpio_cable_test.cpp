@@ -214,12 +214,19 @@ TEST_P(GpioCableFailure, lines_out_of_reach_read_ff_take_no_write_and_say_why)
 
 void nothing(FakeHost&, FakeGpioChip&) {}
 
+// Where the names and the numbers of LPTPROG_GPIO are found.
+const std::string CHIPS_HINT = "gpiodetect, from the gpiod package, lists the board's chips";
+const std::string LINES_HINT =
+    " (gpioinfo gpiochip0, from the gpiod package, lists its lines: the numbers are the chip's "
+    "line numbers, not the header's pin numbers)";
+
 INSTANTIATE_TEST_SUITE_P(
     , GpioCableFailure,
     ::testing::Values(
         FailureCase{"no_such_chip", 1, nothing,
                     "{dev}/gpiochip0: No such file or directory (the board has no such GPIO "
-                    "chip: see ls /dev/gpiochip*)"},
+                    "chip: " +
+                        CHIPS_HINT + ")"},
         FailureCase{
             "permission_denied", 0,
             [](FakeHost& host, FakeGpioChip&) { host.open_error["/dev/gpiochip0"] = EACCES; },
@@ -234,21 +241,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FakeHost& host, FakeGpioChip&) {
                         test::write_file(host.paths.dev + "/gpiochip0", "");
                     },
-                    "{dev}/gpiochip0: not a GPIO chip device"},
+                    "{dev}/gpiochip0: not a GPIO chip device (" + CHIPS_HINT + ")"},
         FailureCase{
             "character_device_of_another_kind", 1,
             [](FakeHost& host, FakeGpioChip&) { host.add_device_file("/dev/gpiochip0", 1, 3); },
-            "{dev}/gpiochip0: not a GPIO chip device (Inappropriate ioctl for device)"},
+            "{dev}/gpiochip0: not a GPIO chip device (Inappropriate ioctl for device; " +
+                CHIPS_HINT + ")"},
         FailureCase{"line_beyond_the_chip", 0,
                     [](FakeHost&, FakeGpioChip& chip) { chip.line_count = 16; },
                     "{dev}/gpiochip0: line 25 (reset) is not on this chip, which has lines 0 "
-                    "to 15"},
+                    "to 15" +
+                        LINES_HINT},
         FailureCase{"line_held_by_a_named_consumer", 0,
                     [](FakeHost&, FakeGpioChip& chip) { chip.hold(10, "spi0 MOSI"); },
-                    "{dev}/gpiochip0: line 10 (mosi) is in use by \"spi0 MOSI\""},
+                    "{dev}/gpiochip0: line 10 (mosi) is in use by \"spi0 MOSI\"" + LINES_HINT},
         FailureCase{"line_held_without_a_label", 0,
                     [](FakeHost&, FakeGpioChip& chip) { chip.hold(9, ""); },
-                    "{dev}/gpiochip0: line 9 (miso) is in use by another consumer"},
+                    "{dev}/gpiochip0: line 9 (miso) is in use by another consumer" + LINES_HINT},
         FailureCase{"chip_gone_after_the_request", 0,
                     [](FakeHost& host, FakeGpioChip&) {
                         host.ioctl_error[GPIO_V2_LINE_GET_VALUES_IOCTL] = ENODEV;

@@ -6,6 +6,8 @@
 // line the exit handler leaves RESET at, and every reason the lines could not be had.
 #include <gtest/gtest.h>
 
+#include <linux/major.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,8 @@ struct ProgramCase {
     bool printing = false;
     int signal_in_claim = 0;
     bool set_user_id_root = false;
+    // Character devices other than the ports': path as logged, major and minor number.
+    std::vector<std::tuple<std::string, unsigned, unsigned>> device_files;
     std::map<std::string, std::string> variables;
     std::vector<std::string> args;
     std::string out;
@@ -103,6 +108,10 @@ struct ProgramCase {
         return printer_driver = printing = true, signal_in_claim = signal, *this;
     }
     ProgramCase& started_set_user_id_root() { return set_user_id_root = true, *this; }
+    ProgramCase& device_file(const std::string& path, unsigned major, unsigned minor)
+    {
+        return device_files.emplace_back(path, major, minor), *this;
+    }
     ProgramCase& set(const std::string& variable, const std::string& path)
     {
         return variables[variable] = path, *this;
@@ -171,6 +180,9 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
         parport.printer_driver = run.printer_driver;
         if (run.printing) parport.print_job_ns = 50'000'000;
     }
+    for (const auto& [path, major, minor] : run.device_files) {
+        host.add_device_file(path, major, minor);
+    }
     if (!run.gpio_chip) host.parports.at(run.cable_parport).wiring = &cable;
     if (run.gpio_chip) {
         gpio_chip.emplace(host, 0, &gpio_target);
@@ -226,7 +238,8 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
     }
 }
 
-// The 0xff and 0x7f bytes are not polled: only the wait after them covers the write cycle.
+// The 0xff and 0x7f bytes are not polled: they are read back after a wait that covers the write
+// cycle.
 const std::string BURN_AND_LIST = "writing Flash memory (0-3)\n.\n\n0000 : 7fff 1234 ff7f abcd\n";
 const std::vector<std::string> LOAD_AND_LIST = {"-lp", "p.rom", "-dp", "0", "3"};
 const std::string NO_CABLE = "Can't find the AVR program cable on any LPT port!\n";
@@ -260,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
                           .cable_on(1)
                           .set("LPTPROG_LPT0", "{dev}/parport1")
                           .run(LOAD_AND_LIST)
-                          .ends("Found LPT0 (I/O base 0x3bc)\n" + BURN_AND_LIST, "", 0),
+                          .ends("Found LPT0 (I/O base 0xd010)\n" + BURN_AND_LIST, "", 0),
+                      ProgramCase("card_alone_is_reached_by_its_number")
+                          .ports({{0, 0xD010}})
+                          .run({"-dd"})
+                          .ends("Found LPT0 (I/O base 0xd010)\nDevice codes: 1e 93 01\n", "", 0),
                       ProgramCase("card_beside_an_onboard_port_is_named_when_not_searched")
                           .ports({{0, 0x378}, {1, 0xD010}})
                           .cable_on(1)
@@ -269,6 +286,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 NO_CABLE + NO_PORT_AT_LPT0 + NO_PORT_AT_LPT2 +
                                     "lptprog: {dev}/parport1 (0xd010) was not searched: set "
                                     "LPTPROG_LPT0={dev}/parport1 to use it as LPT0\n",
+                                1),
+                      // Its minor number is that of parport0, which has the cable: taken for a
+                      // ppdev device, it would be reached.
+                      ProgramCase("serial_port_in_a_variable_is_refused_at_a_set_user_id_start")
+                          .ports({{0, 0x378}})
+                          .device_file("/dev/tty0", TTY_MAJOR, 0)
+                          .started_set_user_id_root()
+                          .set("LPTPROG_LPT1", "{dev}/tty0")
+                          .run({"-dd"})
+                          .ends("",
+                                NO_CABLE + NO_PORT_AT_LPT0 +
+                                    "lptprog: LPT1 (0x378): LPTPROG_LPT1: bad value "
+                                    "\"{dev}/tty0\" (not a ppdev device such as /dev/parport0)\n" +
+                                    NO_PORT_AT_LPT2 +
+                                    "lptprog: {dev}/parport0 (0x378) was not searched: set "
+                                    "LPTPROG_LPT0={dev}/parport0 to use it as LPT0\n",
                                 1),
                       ProgramCase("bad_variable_makes_its_lpt_unreachable")
                           .ports({{0, 0x378}})
@@ -285,13 +318,16 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 const std::string PI_SPI_PINS = "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9";
-const std::string FOUND_GPIO = "Found LPT1 (I/O base 0x378)\n";
+// The lines have no I/O base.
+const std::string FOUND_GPIO = "Found LPT1 (GPIO gpiochip0)\n";
 const std::string BURNED = "writing Flash memory (0-3)\n.\n";
 const std::string ROM_FILE = "000000:7fff\r\n000001:1234\r\n000002:ff7f\r\n000003:abcd\r\n";
-// A board has no parallel port: the LPTs beside the cable say so when no cable is found.
-const std::string NO_DRIVER =
-    " no parallel port at this address (no parallel-port driver is loaded: "
-    "modprobe -a parport_pc ppdev)\n";
+// A board has no parallel port: the LPTs beside the cable say so when no cable is found, without
+// sending the operator to load parallel-port drivers.
+const std::string NO_DRIVER = " no parallel port at this address\n";
+const std::string LINES_HINT =
+    " (gpioinfo gpiochip0, from the gpiod package, lists its lines: the numbers are the chip's "
+    "line numbers, not the header's pin numbers)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     gpio, HardwareProgram,
@@ -320,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase("cable_as_lpt2_beside_the_search")
             .on_gpio_chip(PI_SPI_PINS + ",lpt=2")
             .run({"-dd"})
-            .ends("Found LPT2 (I/O base 0x278)\nDevice codes: 1e 93 01\n", "", 0),
+            .ends("Found LPT2 (GPIO gpiochip0)\nDevice codes: 1e 93 01\n", "", 0),
         ProgramCase("set_user_id_start_opens_the_chip_before_the_drop")
             .on_gpio_chip(PI_SPI_PINS)
             .started_set_user_id_root()
@@ -346,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
             .ends("",
                   NO_CABLE + "lptprog: LPT0 (0x3bc):" + NO_DRIVER +
                       "lptprog: LPT1 (0x378): {dev}/gpiochip3: No such file or directory (the "
-                      "board has no such GPIO chip: see ls /dev/gpiochip*)\n" +
+                      "board has no such GPIO chip: gpiodetect, from the gpiod package, lists the "
+                      "board's chips)\n" +
                       "lptprog: LPT2 (0x278):" + NO_DRIVER,
                   1),
         ProgramCase("permission_is_the_reason_for_no_cable")
@@ -365,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
             .ends("",
                   "Can't find the AVR program cable on LPT1!\n"
                   "lptprog: LPT1 (0x378): {dev}/gpiochip0: line 11 (sck) is in use by \"spi0 "
-                  "SCLK\"\n",
+                  "SCLK\"" +
+                      LINES_HINT,
                   1),
         ProgramCase("line_beyond_the_chip_is_the_reason_for_no_cable")
             .on_gpio_chip("chip=gpiochip0,reset=60,sck=11,mosi=10,miso=9")
@@ -373,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
             .ends("",
                   "Can't find the AVR program cable on LPT1!\n"
                   "lptprog: LPT1 (0x378): {dev}/gpiochip0: line 60 (reset) is not on this chip, "
-                  "which has lines 0 to 53\n",
+                  "which has lines 0 to 53" +
+                      LINES_HINT,
                   1)),
     test::CaseName());
 

@@ -616,6 +616,16 @@ INSTANTIATE_TEST_SUITE_P(
             .ioperm_fails(ENOSYS)
             .says("lptprog: LPT1 (0x378): no parallel port at this address, and the kernel has no "
                   "parport1"),
+        // With the cable on GPIO lines the parallel-port drivers are not wanted.
+        ReasonCase("no_parport_driver_beside_a_gpio_cable")
+            .ioperm_fails(EPERM)
+            .set("LPTPROG_GPIO", "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9")
+            .says("lptprog: LPT1 (0x378): no parallel port at this address"),
+        ReasonCase("ppdev_not_loaded_beside_a_gpio_cable")
+            .ports({{0, 0x378}})
+            .without_device_files()
+            .set("LPTPROG_GPIO", "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9")
+            .says("lptprog: LPT1 (0x378): {dev}/parport0: No such file or directory"),
         ReasonCase("ppdev_not_loaded")
             .ports({{0, 0x378}})
             .without_device_files()

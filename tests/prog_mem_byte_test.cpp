@@ -58,6 +58,13 @@ Setup eeprom_7_holding(std::uint8_t value)
     return setup;
 }
 
+Setup eeprom_7_stuck_holding(std::uint8_t value)
+{
+    Setup setup = eeprom_7_holding(value);
+    setup.stuck_eeprom = 7;
+    return setup;
+}
+
 Setup flash_stuck_at(int address, bool debug = false)
 {
     Setup setup;
@@ -99,14 +106,20 @@ const std::string FLASH_FAILED =
     "Error! Write to flash memory low byte 0xabc failed! (0xff!=0x12)\n";
 
 const ByteCase byte_cases[] = {
-    {"value_0x1ff_is_written_as_0xff_and_not_polled",
+    // 0xff and 0x7f read as "busy" too: they are read back once the write cycle is over.
+    {"value_0x1ff_is_written_as_0xff_and_read_back_after_the_wait",
      {MemoryType::MEM_FLASH_LOW, 0x01, 0x23, 0x1FF},
      {},
-     in_both(255, {"40 01 23 ff", "delay 5"})},
-    {"value_0x7f_is_not_polled",
+     in_both(255, {"40 01 23 ff", "delay 5", "20 01 23 00"})},
+    {"value_0x7f_is_read_back_after_the_wait",
      {MemoryType::MEM_FLASH_HIGH, 0x01, 0x23, 0x7F},
      {},
-     in_both(0x7F, {"48 01 23 7f", "delay 5"})},
+     in_both(0x7F, {"48 01 23 7f", "delay 5", "28 01 23 00"})},
+    {"value_0x7f_that_the_chip_does_not_take_fails",
+     {MemoryType::MEM_FLASH_LOW, 0x0A, 0xBC, 0x7F},
+     flash_stuck_at(0xABC),
+     in_both(-1, joined({"40 0a bc 7f", "delay 5"}, POLL_FAILED_FLASH),
+             "Error! Write to flash memory low byte 0xabc failed! (0xff!=0x7f)\n")},
     {"low_byte_shown_at_once_costs_one_write_and_one_read",
      {MemoryType::MEM_FLASH_LOW, 0x0A, 0xBC, 0x34},
      {},
@@ -143,11 +156,20 @@ const ByteCase byte_cases[] = {
     {"eeprom_0xff_over_another_value",
      {MemoryType::MEM_EEPROM, 0x00, 0x07, 0xFF},
      eeprom_7_holding(0x12),
-     {0xFF, {"c0 00 07 ff", "delay 5"}, {"a0 00 07 00", "c0 00 07 ff", "delay 5"}, ""}},
+     {0xFF,
+      {"c0 00 07 ff", "delay 5", "a0 00 07 00"},
+      {"a0 00 07 00", "c0 00 07 ff", "delay 5", "a0 00 07 00"},
+      ""}},
     {"eeprom_0xff_over_0xff",
      {MemoryType::MEM_EEPROM, 0x00, 0x07, 0xFF},
      {},
-     {0xFF, {"c0 00 07 ff", "delay 5"}, {"a0 00 07 00"}, ""}},
+     {0xFF, {"c0 00 07 ff", "delay 5", "a0 00 07 00"}, {"a0 00 07 00"}, ""}},
+    {"eeprom_0xff_that_the_chip_does_not_take_fails",
+     {MemoryType::MEM_EEPROM, 0x00, 0x07, 0xFF},
+     eeprom_7_stuck_holding(0x12),
+     {-1, joined({"c0 00 07 ff", "delay 5"}, repeated("a0 00 07 00", 10001)),
+      joined({"a0 00 07 00", "c0 00 07 ff", "delay 5"}, repeated("a0 00 07 00", 10001)),
+      "Error! Write to EEPROM memory byte 0x007 failed! (0x12!=0xff)\n"}},
 };
 
 void PrintTo(const ByteCase& c, std::ostream* os)

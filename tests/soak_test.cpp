@@ -29,8 +29,8 @@ constexpr int RUNS_PER_SEED = 15;
 // A run that takes longer than this has hung: timeout(1) ends it with status 124.
 constexpr char HANG_LIMIT_SECONDS[] = "120";
 constexpr int HUNG_STATUS = 124;
-// Burns and alters confirm each byte by polling, but the bytes 0xFF and 0x7F are only waited
-// for: 5 delay units must outlast the 4000-access write cycle.
+// Burns and alters confirm each byte by polling, but the bytes 0xFF and 0x7F are read back only
+// after a wait: 5 delay units must outlast the 4000-access write cycle.
 constexpr char DELAY_OPTION[] = "-x1000";
 // Files and alters stay in the first cells, where the stuck cells and the chip's contents are.
 constexpr unsigned ADDRESSES_USED = 48;
@@ -200,7 +200,7 @@ private:
         return list;
     }
 
-    // Mostly whole bytes, sometimes the two that are not polled.
+    // Mostly whole bytes, sometimes the two that cannot be polled.
     unsigned byte()
     {
         const int pick = below(10);
@@ -370,8 +370,6 @@ private:
             return true;
         }
         store(memory, address, value);
-        // These two are waited for, not read back.
-        if (value == 0xFF || value == 0x7F) return true;
         return read(memory, address) == value;
     }
 

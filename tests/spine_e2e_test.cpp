@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/e2e_case.h"
 #include "tests/program_texts.h"
@@ -49,6 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, ProgramRun,
     ::testing::Values(
         usage_error("unknown_option", {"-foo"}, unknown("-foo")),
+        // The two that every program answers, and nothing after them runs.
+        E2eCase("help_prints_the_usage_on_standard_output").args({"--help", "-ce"}).out(USAGE),
+        E2eCase("version_prints_name_and_version")
+            .args({"--version", "-ce"})
+            .out(std::string("lptprog-sim ") + LPTPROG_VERSION + "\n"),
+        usage_error("other_double_dash_option", {"--helpme"}, unknown("--helpme")),
         usage_error("lone_dash", {"-"}, unknown("-")),
         usage_error("options_are_case_sensitive", {"-D"}, unknown("-D")),
         usage_error("usage_shows_the_start_delay_factor", {"-x500", "-foo"}, unknown("-foo")),

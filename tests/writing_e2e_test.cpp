@@ -2,10 +2,15 @@
 // -sp and -se options and the AP, AE, LP, LE, SP and SE commands, with their files, chip
 // contents, output and exit status compared whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +113,61 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Error! Write to flash memory low byte 0x00a failed! (0x20!=0x21)\n")
             .status(1)
             .changes_chip({{{10, 0x1220}}, {}}),
+        // A number is refused as it was written, not as its low 16 bits would pass.
+        E2eCase("ap_word_beyond_16_bits_is_refused")
+            .args({"-ap", "2", "12345"})
+            .out("Illegal value 74565! (must be 0...65535)\n")
+            .status(1),
+        E2eCase("ap_address_65536_is_refused")
+            .args({"-ap", "65536", "1"})
+            .out("Illegal value 65536! (must be 0...4095)\n")
+            .status(1),
+        E2eCase("ae_byte_beyond_16_bits_is_refused")
+            .args({"-ae", "1", "100ff"})
+            .out("Illegal value 65791! (must be 0...255)\n")
+            .status(1),
+        E2eCase("menu_ap_asks_again_for_a_word_beyond_16_bits")
+            .args({"-x1"})
+            .input("AP\n2\n12345\n1234\nQ\n")
+            .out(MENU_ENTRY + PROMPT + FLASH_PROMPTS +
+                 "Illegal value 74565! (must be 0...65535)\n"
+                 "16-bit word to write (0x0...0xffff) [0x0]: " +
+                 QUIT)
+            .changes_chip({{{2, 0x1234}}, {}}),
+        E2eCase("menu_ae_asks_again_for_an_address_beyond_16_bits")
+            .args({"-x1"})
+            .input("AE\n65537\n1\n5a\nQ\n")
+            .out(MENU_ENTRY + PROMPT + "EEPROM write address (0...511) [0]: " +
+                 "Illegal value 65537! (must be 0...511)\n" + EEPROM_PROMPTS + QUIT)
+            .changes_chip({{}, {{1, 0x5A}}}),
+        // 0xff and 0x7f cannot be polled: they are read back once the write cycle is over.
+        E2eCase("burn_of_a_word_the_chip_does_not_take_fails")
+            .bench("LPTPROG_SIM_FAULT", "stuck-flash=0")
+            .given_file("p.rom", "000000:7f7f\r\n")
+            .args({"-x1000", "-lp", "p.rom"})
+            .out(FOUND + "writing Flash memory (0-0)\n")
+            .err("Error! Write to flash memory low byte 0x000 failed! (0xff!=0x7f)\n")
+            .status(1),
+        E2eCase("ap_of_ffff_over_a_written_word_fails_as_flash_bits_only_clear")
+            .given_chip({{{0, 0xC00C}}, {}})
+            .args({"-x1000", "-ap", "0", "ffff"})
+            .out(FOUND)
+            .err("Error! Write to flash memory low byte 0x000 failed! (0xc!=0xff)\n")
+            .status(1),
+        E2eCase("ae_of_ff_to_a_byte_the_chip_does_not_take_fails")
+            .run_by(EE_SIM)
+            .bench("LPTPROG_SIM_FAULT", "stuck-eeprom=5")
+            .given_chip({{}, {{5, 0x12}}})
+            .args({"-x1000", "-ae", "5", "ff"})
+            .out(FOUND)
+            .err("Error! Write to EEPROM memory byte 0x005 failed! (0x12!=0xff)\n")
+            .status(1),
+        E2eCase("menu_ap_of_ffff_over_a_written_word_fails")
+            .given_chip({{{0, 0xC00C}}, {}})
+            .args({"-x1000"})
+            .input("AP\n0\nffff\nQ\n")
+            .out(MENU_ENTRY + PROMPT + FLASH_PROMPTS + QUIT)
+            .err("Error! Write to flash memory low byte 0x000 failed! (0xc!=0xff)\n"),
         E2eCase("menu_ap_and_ae_write_the_chip")
             .args({"-x1"})
             .input("AP\n10\nabcd\nAE\n0x1ff\n5a\nQ\n")
@@ -170,6 +230,34 @@ INSTANTIATE_TEST_SUITE_P(
             .args({"-x1", "-lp", "alias.rom"})
             .out(FOUND + "Bad address at alias.rom line 2\n   Bad input : 010000:1234\n"
                          "   Bad addr  : 0x10000 (expected 0...4095)\n")
+            .status(1),
+        // The scan would stop at the first character that is not a digit and keep what it has.
+        E2eCase("rom_value_with_letters_burns_nothing")
+            .given_file("zz.rom", "000000:c0zz\r\n")
+            .args({"-x1", "-lp", "zz.rom"})
+            .out(FOUND + "Bad data at zz.rom line 1\n   Bad input : 000000:c0zz\n")
+            .status(1),
+        E2eCase("rom_value_with_a_sign_burns_nothing")
+            .given_file("sign.rom", "000001:1111\r\n000000:00+1\r\n")
+            .args({"-x1", "-lp", "sign.rom"})
+            .out(FOUND + "Bad data at sign.rom line 2\n   Bad input : 000000:00+1\n")
+            .status(1),
+        E2eCase("rom_address_with_a_blank_burns_nothing")
+            .given_file("blank.rom", " 00000:1234\r\n")
+            .args({"-x1", "-lp", "blank.rom"})
+            .out(FOUND + "Bad data at blank.rom line 1\n   Bad input :  00000:1234\n")
+            .status(1),
+        E2eCase("eep_value_with_a_letter_burns_nothing")
+            .given_file("z.eep", "0000:4z\r\n")
+            .args({"-x1", "-le", "z.eep", "-dd"})
+            .out("Bad data at z.eep line 1\n   Bad input : 0000:4z\n" + FOUND +
+                 "Device codes: 1e 93 01\n")
+            .status(1),
+        E2eCase("eep_address_with_a_prefix_burns_nothing")
+            .given_file("x.eep", "0x01:12\r\n")
+            .args({"-x1", "-le", "x.eep", "-dd"})
+            .out("Bad data at x.eep line 1\n   Bad input : 0x01:12\n" + FOUND +
+                 "Device codes: 1e 93 01\n")
             .status(1),
         E2eCase("eeprom_value_beyond_a_byte_burns_nothing")
             .given_file("big.eep", "0000:11\r\n001:123\r\n")
@@ -266,6 +354,54 @@ TEST(WritingFault, save_into_a_directory_that_cannot_be_written)
                        .status(1));
 }
 
+// The save replaces an existing file by renaming a new one over it, which asks nothing of the file
+// itself: what a plain open for writing refuses must be refused as such.
+TEST(SavedFile, read_only_file_is_refused_and_kept)
+{
+    const test::TempDir dir;
+    const std::string before = "000000:1234\r\n";
+    test::write_file(dir.file("p.rom"), before);
+    ASSERT_EQ(chmod(dir.file("p.rom").c_str(), 0444), 0);
+    // Anyone may make and rename files here: only the file's own mode stands in the way.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    std::string program = SIM;
+    std::vector<std::string> args = {"-x1", "-sp", "p.rom"};
+    if (geteuid() == 0) {
+        // The superuser may write any file: the save runs as nobody.
+        program = "/usr/bin/setpriv";
+        if (!std::filesystem::exists(program)) GTEST_SKIP() << "running as nobody needs setpriv";
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", SIM});
+    }
+
+    // Leaving root makes the process undumpable, and a sanitizer's leak checker cannot attach.
+    const test::RunResult result =
+        test::run_program(program, args, "", {{"ASAN_OPTIONS", "detect_leaks=0"}}, dir.path());
+
+    EXPECT_EQ(result.out, FOUND);
+    EXPECT_EQ(result.err, "Cannot open output file p.rom!\np.rom: Permission denied\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(test::read_file(dir.file("p.rom")), before);
+    EXPECT_EQ(test::directory_entries(dir.path()), std::set<std::string>{"p.rom"});
+}
+
+TEST(SavedFile, replaced_file_keeps_its_mode)
+{
+    const test::TempDir dir;
+    test::write_file(dir.file("p.rom"), "000000:1234\r\n");
+    // Neither what a new file gets under the usual umask nor what a private temporary file has.
+    ASSERT_EQ(chmod(dir.file("p.rom").c_str(), 0640), 0);
+
+    const test::RunResult result =
+        test::run_program(SIM, {"-x1", "-sp", "p.rom"}, "", {}, dir.path());
+
+    EXPECT_EQ(result.out, FOUND + "Program memory file p.rom written (0-0)\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(test::read_file(dir.file("p.rom")), "000000:ffff\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("p.rom").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, WritingRun,
     ::testing::Values(
@@ -288,6 +424,14 @@ INSTANTIATE_TEST_SUITE_P(
                            {"-x1", "-ap", "4095", "0", "-sp", "p.rom"}))
             .out(FOUND)
             .err("Cannot write output file p.rom!\np.rom: File too large\n")
+            .status(1)
+            .changes_chip({{{4095, 0x0000}}, {}}),
+        // The name is created for the save: a failed save takes it away again.
+        E2eCase("failed_save_to_a_new_name_leaves_no_file")
+            .limit_file_size(16384)
+            .args({"-x1", "-ap", "4095", "0", "-sp", "new.rom"})
+            .out(FOUND)
+            .err("Cannot write output file new.rom!\nnew.rom: File too large\n")
             .status(1)
             .changes_chip({{{4095, 0x0000}}, {}}),
         // 250 characters: a suffix to it would pass the file system's limit of 255.
@@ -357,43 +501,69 @@ INSTANTIATE_TEST_SUITE_P(RoundTrip, WritingRun,
                                            round_trip("lptprog_ee_sim", EE_SIM)),
                          test::CaseName());
 
-TEST(Demo, programs_the_example_and_saves_it_back)
+TEST(Demo, programs_the_example_saves_it_back_and_programs_it_from_avr_gccs_elf_file)
 {
     const std::string examples = std::string(LPTPROG_SOURCE_DIR) + "/examples";
     // The demo keeps its own chip file in the folder it makes.
     const test::TempDir scratch;
-    test::run_case(
-        E2eCase("demo_programs_the_example_and_saves_it_back")
-            .run_by("/bin/bash")
-            .args({examples + "/demo.sh", SIM, examples, scratch.file("demo")})
-            .out("\n== Erase the chip\n$ lptprog-sim -ce\n" + FOUND +
-                 "Sending the chip ERASE command\n"
-                 "\n== Device codes: 1e 93 01 is the AT90S8515 (4096 words of flash, 512 bytes of "
-                 "EEPROM)\n$ lptprog-sim -dd\n" +
-                 FOUND +
-                 "Device codes: 1e 93 01\n"
-                 "\n== Program SOS.ROM into program memory and SOS.EEP into the EEPROM\n"
-                 "$ lptprog-sim -lp SOS.ROM -le SOS.EEP\n" +
-                 FOUND +
-                 "writing Flash memory (0-21)\n.\n"
-                 "writing EEPROM memory (0-18)\n.\n"
-                 "\n== List the start of both memories\n$ lptprog-sim -dp 0 23 -de 0 31\n" +
-                 FOUND +
-                 "\n"
-                 "0000 : e001 bb07 e011 27ee 27ff bbff bbee 9ae0\n"
-                 "0008 : b32d 2322 f3c1 9631 b308 2701 bb08 e180\n"
-                 "0010 : e297 9701 f7f1 952a f7d1 cfef ffff ffff\n"
-                 "\n"
-                 "000 : 14 14 14 14 14 3c 3c 14 3c 14 3c 3c 14 14 14 14\n"
-                 "010 : 14 8c 00 ff ff ff ff ff ff ff ff ff ff ff ff ff\n"
-                 "\n== Save both memories back\n$ lptprog-sim -sp saved.rom -se saved.eep\n" +
-                 FOUND +
-                 "Program memory file saved.rom written (0-21)\n"
-                 "EEPROM file saved.eep written (0-511)\n"
-                 "\n== Compare what was saved with what was programmed\n"
-                 "saved.rom and SOS.ROM are the same (-sp saves up to the last programmed word)\n"
-                 "saved.eep begins with SOS.EEP\n"
-                 "and the rest of saved.eep is erased EEPROM (ff)\n"));
+    const test::RunResult result = test::run_program(
+        "/bin/bash", {examples + "/demo.sh", SIM, examples, scratch.file("demo")});
+
+    // How many words SOS.c compiles to depends on avr-gcc's version: the burn's range line and
+    // dots are taken as they come, if they are sound.
+    const std::regex elf_burn("writing Flash memory \\(0-([0-9]+)\\)\n(\\.+)\n");
+    const std::size_t elf_part = result.out.find("$ lptprog-sim -ce -lp SOS.elf");
+    ASSERT_NE(elf_part, std::string::npos) << result.out;
+    std::smatch burn;
+    const std::string after = result.out.substr(elf_part);
+    ASSERT_TRUE(std::regex_search(after, burn, elf_burn)) << result.out;
+    const unsigned last_word = std::stoul(burn[1]);
+    EXPECT_GT(last_word, 10u);
+    EXPECT_EQ(burn[2].length(), last_word / 100 + 1);
+
+    EXPECT_EQ(result.out,
+              "\n== Erase the chip\n$ lptprog-sim -ce\n" + FOUND +
+                  "Sending the chip ERASE command\n"
+                  "\n== Device codes: 1e 93 01 is the AT90S8515 (4096 words of flash, 512 bytes of "
+                  "EEPROM)\n$ lptprog-sim -dd\n" +
+                  FOUND +
+                  "Device codes: 1e 93 01\n"
+                  "\n== Program SOS.ROM into program memory and SOS.EEP into the EEPROM\n"
+                  "$ lptprog-sim -lp SOS.ROM -le SOS.EEP\n" +
+                  FOUND +
+                  "writing Flash memory (0-21)\n.\n"
+                  "writing EEPROM memory (0-18)\n.\n"
+                  "\n== List the start of both memories\n$ lptprog-sim -dp 0 23 -de 0 31\n" +
+                  FOUND +
+                  "\n"
+                  "0000 : e001 bb07 e011 27ee 27ff bbff bbee 9ae0\n"
+                  "0008 : b32d 2322 f3c1 9631 b308 2701 bb08 e180\n"
+                  "0010 : e297 9701 f7f1 952a f7d1 cfef ffff ffff\n"
+                  "\n"
+                  "000 : 14 14 14 14 14 3c 3c 14 3c 14 3c 3c 14 14 14 14\n"
+                  "010 : 14 8c 00 ff ff ff ff ff ff ff ff ff ff ff ff ff\n"
+                  "\n== Save both memories back\n$ lptprog-sim -sp saved.rom -se saved.eep\n" +
+                  FOUND +
+                  "Program memory file saved.rom written (0-21)\n"
+                  "EEPROM file saved.eep written (0-511)\n"
+                  "\n== Compare what was saved with what was programmed\n"
+                  "saved.rom and SOS.ROM are the same (-sp saves up to the last programmed word)\n"
+                  "saved.eep begins with SOS.EEP\n"
+                  "and the rest of saved.eep is erased EEPROM (ff)\n"
+                  "\n== From avr-gcc to the chip: compile SOS.c, the same program in C\n"
+                  "$ avr-gcc -mmcu=at90s8515 -Os -o SOS.elf SOS.c\n"
+                  "\n== Program both memories from the ELF file, as the compiler wrote it\n"
+                  "$ lptprog-sim -ce -lp SOS.elf -le SOS.elf\n" +
+                  FOUND + "Sending the chip ERASE command\n" + burn.str(0) +
+                  "writing EEPROM memory (0-18)\n.\n"
+                  "\n== The EEPROM holds the rhythm of SOS.EEP again, from the ELF file's .eeprom "
+                  "section\n$ lptprog-sim -de 0 31\n" +
+                  FOUND +
+                  "\n"
+                  "000 : 14 14 14 14 14 3c 3c 14 3c 14 3c 3c 14 14 14 14\n"
+                  "010 : 14 8c 00 ff ff ff ff ff ff ff ff ff ff ff ff ff\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-# Byte programming, burn and alter, the ROM and EEP files and their rows; byte programming and
-# burn with the EEPROM setting of each deliverable.
+# Byte programming, burn and alter, the ROM and EEP files, the ELF reader, and their rows; byte
+# programming and burn with the EEPROM setting of each deliverable.
 lptprog_add_unit_test(writing_tests
     alter_rows_test.cpp
     alter_dialogue_test.cpp
     burn_test.cpp
     prog_mem_byte_test.cpp
+    elf_file_test.cpp
     rom_file_test.cpp)
 # Runs of lptprog-sim and lptprog-ee-sim.
 lptprog_add_program_test(writing_e2e_test writing_e2e_test.cpp)
 target_link_libraries(writing_e2e_test PRIVATE lptprog_e2e_case)
+# Runs of lptprog-sim that load the toolchains' Intel HEX and ELF files.
+lptprog_add_program_test(toolchain_load_e2e_test toolchain_load_e2e_test.cpp)
+target_link_libraries(toolchain_load_e2e_test PRIVATE lptprog_e2e_case)

@@ -61,17 +61,28 @@ bool read_answer(Console& console, Answer& answer)
     return true;
 }
 
-// Converts as a signed 32-bit number would be (out-of-range values saturate) and keeps the low
-// 16 bits. False unless the number uses up the whole answer; an empty answer converts to 0.
-bool convert(const Answer& answer, int base, std::uint16_t& value)
+// The number as written (saturated beyond 64 bits). False unless it uses up the whole answer;
+// an empty answer converts to 0.
+bool convert(const Answer& answer, int base, long long& number)
 {
     if (answer.too_long) return false;
     char* rest = nullptr;
-    // long long saturates beyond 64 bits; the clamp narrows that to the 32-bit range.
-    const long long number = std::strtoll(answer.text, &rest, base);
-    if (rest != answer.text + answer.length) return false;
-    value = static_cast<std::uint16_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
-    return true;
+    number = std::strtoll(answer.text, &rest, base);
+    return rest == answer.text + answer.length;
+}
+
+// Converts as a signed 32-bit number would be (out-of-range values saturate) and keeps the low
+// 16 bits.
+std::uint16_t low_16_bits(long long number)
+{
+    return static_cast<std::uint16_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+}
+
+// A value to write must be the number that was written: cut to its low 16 bits, the word 12345
+// would write 2345 and the address 65536 address 0. Signed or not, it must fit 16 bits.
+bool fits_16_bits(long long number)
+{
+    return number >= INT16_MIN && number <= UINT16_MAX;
 }
 
 // Numbers are shown as signed 16-bit values in messages and decimal prompts.
@@ -119,6 +130,7 @@ bool get_mem_range(Console& console, bool debug, const char* name, const char* s
     Answer answer;
 
     std::uint16_t start = low;
+    long long number = 0;
     for (;;) {
         if (start_text != nullptr) {
             take_text(start_text, answer);
@@ -130,13 +142,18 @@ bool get_mem_range(Console& console, bool debug, const char* name, const char* s
             start = low;
             break;
         }
-        if (!convert(answer, base, start)) {
+        if (!convert(answer, base, number)) {
             std::printf("Non-numeric input!\n");
             return false;
         }
-        if (start >= low && start <= high) break;
-        std::printf("Illegal %s %d! (must be %d...%d)\n", end_wanted ? "start address" : "value",
-                    shown(start), shown(low), shown(high));
+        start = low_16_bits(number);
+        // Only the addresses of a range are taken as their low 16 bits.
+        const bool taken = end_wanted || fits_16_bits(number);
+        if (taken && start >= low && start <= high) break;
+        // A value that does not fit is shown as written, and the bounds as the field has them
+        // (the word's 0xffff as 65535, not -1).
+        std::printf("Illegal %s %lld! (must be %d...%d)\n", end_wanted ? "start address" : "value",
+                    taken ? shown(start) : number, shown(low), taken ? shown(high) : int{high});
         if (start_text != nullptr) return false;
     }
     *start_out = start;
@@ -155,10 +172,11 @@ bool get_mem_range(Console& console, bool debug, const char* name, const char* s
                 break;
             }
         }
-        if (!convert(answer, 0, end)) {
+        if (!convert(answer, 0, number)) {
             std::printf("Non-numeric input!\n");
             return false;
         }
+        end = low_16_bits(number);
         // Below the start compares as signed numbers, above the bound as unsigned.
         if (shown(end) >= shown(start) && end <= high) break;
         std::printf("Illegal finish address %d! (must be %d...%d)\n", shown(end), shown(start),

@@ -48,6 +48,8 @@ const std::vector<OptionRow>& option_rows()
          "Alter EEPROM memory at addr with 8-bit byte b"},
         {"-wp", 0, 0, option_write_protect, "-wp", "Write Protect Program/EEPROM memory"},
         {"-rp", 0, 0, option_read_protect, "-rp", "Read/write Protect Program/EEPROM memory"},
+        {"--help", 0, 0, option_help, nullptr, nullptr},
+        {"--version", 0, 0, option_version, nullptr, nullptr},
     };
     return rows;
 }

@@ -19,7 +19,8 @@ struct OptionRow {
     // Arguments that must follow the option.
     int needs;
     OptionAction run;
-    // The usage text's line: the option as it is written, with its arguments, and what it does.
+    // The usage text's line: the option as it is written, with its arguments, and what it does;
+    // both nullptr for an option that the usage text does not list.
     const char* synopsis;
     const char* help;
 };

@@ -6,6 +6,7 @@
 #include "device/memory_map.h"
 #include "device/read_out.h"
 #include "image/burn.h"
+#include "image/input_load.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
@@ -50,15 +51,17 @@ void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t
     memory.read(program.link, start, end, program.mem_image.words);
 }
 
+// A ROM or EEP file, or the Intel HEX or ELF file of the AVR toolchains.
 bool load_image(Program& program, MemoryKind kind, const char* name)
 {
-    return read_rom_file(kind, name, program.mem_image, reports_of(program));
+    return read_input_file(kind, name, program.mem_image, reports_of(program));
 }
 
 // A failed load burns nothing.
 bool load_and_burn(Program& program, MemoryKind kind, const char* name)
 {
-    return load_image(program, kind, name) && burn_memory(program.link, program.eeprom_write, kind, program.mem_image);
+    return load_image(program, kind, name) &&
+           burn_memory(program.link, program.eeprom_write, kind, program.mem_image);
 }
 
 bool save_image_range(const Program& program, MemoryKind kind, const char* name)

@@ -1,5 +1,6 @@
-// The rows that load a ROM or EEP file and program it, or read the chip and save it to one:
-// -lp, -le, -sp, -se, LP, LE, SP and SE.
+// The rows that load a file and program it (a ROM or EEP file, or the Intel HEX or ELF file of
+// the AVR toolchains), or read the chip and save it to a ROM or EEP file: -lp, -le, -sp, -se, LP,
+// LE, SP and SE.
 #pragma once
 
 #include "ui/program.h"

@@ -45,4 +45,16 @@ void option_lpt(Program& program, const char* option, char* const*)
     if (!find_cable(program.link)) program.end(1);
 }
 
+void option_help(Program& program, const char*, char* const*)
+{
+    print_usage(program, stdout);
+    program.end(0);
+}
+
+void option_version(Program& program, const char*, char* const*)
+{
+    std::printf("%s %s\n", program.prog_name, LPTPROG_VERSION);
+    program.end(0);
+}
+
 }  // namespace lptprog

@@ -1,4 +1,5 @@
-// The options that configure the run rather than touch the chip: -d, -xNNN and -lptN.
+// The options that configure the run rather than touch the chip: -d, -xNNN and -lptN; and the
+// two that only tell about the program, --help and --version.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,8 @@ std::int16_t option_number(const char* text);
 void option_debug(Program& program, const char* option, char* const* args);
 void option_delay_factor(Program& program, const char* option, char* const* args);
 void option_lpt(Program& program, const char* option, char* const* args);
+// The usage text on standard output, or the program's name and version; then the end, status 0.
+void option_help(Program& program, const char* option, char* const* args);
+void option_version(Program& program, const char* option, char* const* args);
 
 }  // namespace lptprog

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "conv/byte_image.h"
+#include "image/byte_image.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 struct HexError {
     // Counted from 1; a file that ends without its end-of-file record names the line after its
@@ -23,6 +23,17 @@ struct HexReadResult {
     std::optional<HexError> error;
 };
 
+// What Intel HEX EEPROM data at avr-gcc's link address of .eeprom, 0x810000, means.
+enum class EepromLinkAddress {
+    // An address beyond the device, with a pointer to the avr-objcopy option that moves it to 0:
+    // lptprog-conv writes files that hold the chip's own addresses.
+    REFUSED,
+    // EEPROM address 0, as avr-objcopy writes .eeprom unless told otherwise: the programmer burns
+    // such a file as it is. A file that gives data both from 0 and from 0x810000 holds more than
+    // the .eeprom section, and is refused.
+    TAKEN,
+};
+
 // Reads record types 00 (data), 01 (end of file), 02 and 04 (extended segment and linear
 // address) and 03 and 05 (start addresses, ignored), with digits in either case and lines ended
 // by LF, CR LF or, in a text without LF, CR alone. Also takes what editors and DOS tools add: a
@@ -30,11 +41,12 @@ struct HexReadResult {
 // the end. Refuses, at the first such line: a malformed record (naming a character that does not
 // belong), a bad checksum, data beyond the memory, a byte that two records give different
 // values, a record after the end-of-file record, and a text that ends without one.
-HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory);
+HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory,
+                             EepromLinkAddress link_address);
 
 // Data records of at most 16 bytes for each run of given bytes, in ascending order, then the
 // end-of-file record; upper-case digits, LF line ends, as the AVR tools write them. Both memories
 // lie below 64 KiB, so no extended address record is needed.
 std::string write_intel_hex(const ByteImage& image);
 
-}  // namespace lptprog::conv
+}  // namespace lptprog

@@ -1,6 +1,6 @@
-#include "conv/byte_image.h"
+#include "image/byte_image.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 namespace {
 constexpr std::uint8_t ERASED_BYTE = 0xFF;
@@ -29,6 +29,17 @@ bool cell_given(const DeviceMemory& memory, const ByteImage& image, std::size_t 
     return false;
 }
 
+std::optional<CellRange> given_cells(const DeviceMemory& memory, const ByteImage& image)
+{
+    std::optional<CellRange> range;
+    for (std::size_t cell = 0; cell < memory.cells; ++cell) {
+        if (!cell_given(memory, image, cell)) continue;
+        if (!range) range = CellRange{cell, cell};
+        range->last = cell;
+    }
+    return range;
+}
+
 void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, std::uint16_t value)
 {
     for (std::size_t i = 0; i < memory.cell_bytes; ++i) {
@@ -36,4 +47,4 @@ void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, st
     }
 }
 
-}  // namespace lptprog::conv
+}  // namespace lptprog

@@ -1,13 +1,13 @@
-#include "conv/intel_hex.h"
+#include "image/intel_hex.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "image/format_message.h"
 #include "image/memory_kind.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 namespace {
 
@@ -17,9 +17,6 @@ constexpr std::uint8_t SEGMENT_ADDRESS_RECORD = 0x02;
 constexpr std::uint8_t START_SEGMENT_RECORD = 0x03;
 constexpr std::uint8_t LINEAR_ADDRESS_RECORD = 0x04;
 constexpr std::uint8_t START_LINEAR_RECORD = 0x05;
-
-// avr-gcc links the .eeprom section here; avr-objcopy keeps that address unless told otherwise.
-constexpr std::uint64_t EEPROM_SECTION_ADDRESS = 0x810000;
 
 // The length byte, two address bytes, the type byte and the checksum byte.
 constexpr std::size_t RECORD_FRAME_BYTES = 5;
@@ -31,17 +28,6 @@ struct Record {
     std::vector<std::uint8_t> data;
 };
 
-__attribute__((format(printf, 1, 2))) std::string message(const char* format, ...)
-{
-    char text[160];
-    std::va_list args;
-    va_start(args, format);
-    // Every message here is far shorter than the buffer.
-    static_cast<void>(std::vsnprintf(text, sizeof text, format, args));
-    va_end(args);
-    return text;
-}
-
 // A character as a message names it: white space in words, other control characters and bytes
 // beyond ASCII by their code.
 std::string character_name(char c)
@@ -50,8 +36,8 @@ std::string character_name(char c)
     if (c == '\t') return "a tab";
     if (c == '\r') return "a CR";
     const auto code = static_cast<unsigned char>(c);
-    if (code > 0x20 && code < 0x7F) return message("'%c'", c);
-    return message("0x%02X", code);
+    if (code > 0x20 && code < 0x7F) return format_message("'%c'", c);
+    return format_message("0x%02X", code);
 }
 
 int hex_digit(char c)
@@ -99,8 +85,8 @@ bool parse_record(std::string_view line, Record& record, std::string& reason)
     for (std::size_t column = 1; column < line.size(); ++column) {
         if (hex_digit(line[column]) < 0) {
             // Columns are counted from 1, the colon's.
-            reason = message("malformed record: column %zu is %s, not a hex digit", column + 1,
-                             character_name(line[column]).c_str());
+            reason = format_message("malformed record: column %zu is %s, not a hex digit",
+                                    column + 1, character_name(line[column]).c_str());
             return false;
         }
     }
@@ -120,25 +106,27 @@ bool parse_record(std::string_view line, Record& record, std::string& reason)
     }
     const std::size_t data_size = bytes.size() - RECORD_FRAME_BYTES;
     if (bytes[0] != data_size) {
-        reason = message("malformed record: the length byte says %u data bytes, the line holds %zu",
-                         bytes[0], data_size);
+        reason = format_message(
+            "malformed record: the length byte says %u data bytes, the line holds %zu", bytes[0],
+            data_size);
         return false;
     }
     const std::uint8_t needed = checksum_of(bytes, bytes.size() - 1);
     if (bytes.back() != needed) {
-        reason = message("bad checksum: 0x%02x, the record needs 0x%02x", bytes.back(), needed);
+        reason =
+            format_message("bad checksum: 0x%02x, the record needs 0x%02x", bytes.back(), needed);
         return false;
     }
     record.type = bytes[3];
     const RecordType* record_type = find_record_type(record.type);
     if (record_type == nullptr) {
-        reason = message("malformed record: unknown record type 0x%02x", record.type);
+        reason = format_message("malformed record: unknown record type 0x%02x", record.type);
         return false;
     }
     if (record_type->data_bytes >= 0 &&
         data_size != static_cast<std::size_t>(record_type->data_bytes)) {
-        reason = message("malformed record: type 0x%02x needs %d data bytes, not %zu", record.type,
-                         record_type->data_bytes, data_size);
+        reason = format_message("malformed record: type 0x%02x needs %d data bytes, not %zu",
+                                record.type, record_type->data_bytes, data_size);
         return false;
     }
     record.offset = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
@@ -146,31 +134,63 @@ bool parse_record(std::string_view line, Record& record, std::string& reason)
     return true;
 }
 
-// Stores the record's bytes from base + its offset on, up to the first that lies beyond the
-// memory or that an earlier record gave another value, and sets the reason then. There is no
-// wrap within a segment: such a record is refused as beyond the device rather than placed at
+// How EEPROM bytes are addressed, and how the file has addressed them so far.
+struct EepromAddressing {
+    EepromLinkAddress link_address;
+    // Set by the first EEPROM byte placed: whether it lay at avr-gcc's link address.
+    std::optional<bool> at_link_address;
+};
+
+// The memory's address of the byte at the file's address; false with the reason when the memory
+// has none for it.
+bool memory_address(std::uint64_t file_address, const DeviceMemory& memory,
+                    EepromAddressing& addressing, std::uint64_t& address, std::string& reason)
+{
+    const bool eeprom = memory.kind == MemoryKind::FILE_EEPROM;
+    const bool linked = eeprom && addressing.link_address == EepromLinkAddress::TAKEN &&
+                        file_address >= AVR_GCC_EEPROM_ADDRESS;
+    address = linked ? file_address - AVR_GCC_EEPROM_ADDRESS : file_address;
+    if (address >= memory.bytes()) {
+        reason = format_message("data beyond the device: address 0x%04llx, %s holds %zu bytes",
+                                static_cast<unsigned long long>(file_address), memory.name,
+                                memory.bytes());
+        if (eeprom && addressing.link_address == EepromLinkAddress::REFUSED &&
+            file_address >= AVR_GCC_EEPROM_ADDRESS) {
+            reason +=
+                " (avr-gcc links .eeprom at 0x810000; avr-objcopy --change-section-lma "
+                ".eeprom=0 moves it to 0)";
+        }
+        return false;
+    }
+    if (!eeprom) return true;
+    if (!addressing.at_link_address) addressing.at_link_address = linked;
+    if (*addressing.at_link_address != linked) {
+        reason =
+            format_message("EEPROM data both from 0 and from avr-gcc's 0x810000: address 0x%04llx",
+                           static_cast<unsigned long long>(file_address));
+        return false;
+    }
+    return true;
+}
+
+// Stores the record's bytes from base + its offset on, up to the first that the memory has no
+// address for or that an earlier record gave another value, and sets the reason then. There is
+// no wrap within a segment: such a record is refused as beyond the device rather than placed at
 // low addresses.
 void place_data(const Record& record, std::uint64_t base, const DeviceMemory& memory,
-                ByteImage& image, std::string& reason)
+                EepromAddressing& addressing, ByteImage& image, std::string& reason)
 {
     for (std::size_t i = 0; i < record.data.size(); ++i) {
-        const std::uint64_t address = base + record.offset + i;
-        const std::uint8_t value = record.data[i];
-        if (address >= memory.bytes()) {
-            reason = message("data beyond the device: address 0x%04llx, %s holds %zu bytes",
-                             static_cast<unsigned long long>(address), memory.name, memory.bytes());
-            if (memory.kind == MemoryKind::FILE_EEPROM && address >= EEPROM_SECTION_ADDRESS) {
-                reason +=
-                    " (avr-gcc links .eeprom at 0x810000; avr-objcopy --change-section-lma "
-                    ".eeprom=0 moves it to 0)";
-            }
+        std::uint64_t address = 0;
+        if (!memory_address(base + record.offset + i, memory, addressing, address, reason)) {
             return;
         }
+        const std::uint8_t value = record.data[i];
         std::optional<std::uint8_t>& byte = image[address];
         if (byte && *byte != value) {
-            reason =
-                message("two records give address 0x%04llx different values: 0x%02x, then 0x%02x",
-                        static_cast<unsigned long long>(address), *byte, value);
+            reason = format_message(
+                "two records give address 0x%04llx different values: 0x%02x, then 0x%02x",
+                static_cast<unsigned long long>(address), *byte, value);
             return;
         }
         byte = value;
@@ -199,9 +219,11 @@ void append_record(std::string& text, std::uint8_t type, std::size_t address,
 
 }  // namespace
 
-HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory)
+HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory,
+                             EepromLinkAddress link_address)
 {
     HexReadResult result{empty_image(memory), std::nullopt};
+    EepromAddressing addressing{link_address, std::nullopt};
     // The UTF-8 byte order mark that some Windows editors put first.
     constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
     if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
@@ -239,7 +261,7 @@ HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory)
         } else if (parse_record(line, record, reason)) {
             switch (record.type) {
                 case DATA_RECORD:
-                    place_data(record, base, memory, result.image, reason);
+                    place_data(record, base, memory, addressing, result.image, reason);
                     break;
                 case END_OF_FILE_RECORD:
                     ended = true;
@@ -287,4 +309,4 @@ std::string write_intel_hex(const ByteImage& image)
     return text;
 }
 
-}  // namespace lptprog::conv
+}  // namespace lptprog

@@ -9,7 +9,7 @@
 #include "device/memory_map.h"
 #include "image/memory_kind.h"
 
-namespace lptprog::conv {
+namespace lptprog {
 
 // A memory and its cells: the unit the ROM or EEP file has one line for.
 struct DeviceMemory {
@@ -41,6 +41,13 @@ constexpr DeviceMemory EEPROM_MEMORY = {MemoryKind::FILE_EEPROM,
                                         "byte",
                                         4};
 
+// avr-gcc links every memory into one address space: program memory from 0, RAM from 0x800000
+// (the initial values of .data lie in program memory, where its load address points), the
+// EEPROM's .eeprom section from 0x810000, then fuses, lock bits and signature from 0x820000 on.
+constexpr std::uint64_t AVR_GCC_RAM_ADDRESS = 0x800000;
+constexpr std::uint64_t AVR_GCC_EEPROM_ADDRESS = 0x810000;
+constexpr std::uint64_t AVR_GCC_FUSE_ADDRESS = 0x820000;
+
 // One entry per byte of the memory: the value a file gives, or nothing where it gives none.
 using ByteImage = std::vector<std::optional<std::uint8_t>>;
 
@@ -55,7 +62,15 @@ std::uint16_t cell_value(const DeviceMemory& memory, const ByteImage& image, std
 // True when the file gives at least one byte of the cell.
 bool cell_given(const DeviceMemory& memory, const ByteImage& image, std::size_t cell);
 
+struct CellRange {
+    std::size_t first;
+    std::size_t last;
+};
+
+// The lowest and the highest cell of which the image gives a byte; nothing when it gives none.
+std::optional<CellRange> given_cells(const DeviceMemory& memory, const ByteImage& image);
+
 // Gives every byte of the cell from its value (the low byte first).
 void set_cell(const DeviceMemory& memory, ByteImage& image, std::size_t cell, std::uint16_t value);
 
-}  // namespace lptprog::conv
+}  // namespace lptprog

@@ -1,0 +1,29 @@
+// The files of today's AVR toolchains, Intel HEX (avr-objcopy, avra) and ELF (avr-gcc), read into
+// a byte image of one memory, with the report of a refusal in one line.
+#pragma once
+
+#include <optional>
+
+#include "image/byte_image.h"
+#include "image/file_reports.h"
+#include "image/input_file.h"
+#include "image/intel_hex.h"
+
+namespace lptprog {
+
+// What differs between the programs that read these files.
+struct ToolchainReading {
+    EepromLinkAddress hex_eeprom_link_address;
+    // Reports a file that could not be read, in the program's own words.
+    void (*report_read_error)(const char* name, int error);
+};
+
+// The image that the Intel HEX or ELF file (as file.format() tells) gives for the memory. Nothing
+// after the report on the error stream, led by the reports' lead: a refusal in one line, "NAME
+// line N: REASON" for Intel HEX and "NAME: REASON" for ELF, a file too large for its format, or a
+// file that could not be read.
+std::optional<ByteImage> read_toolchain_file(const DeviceMemory& memory, InputFile& file,
+                                             const char* name, const ToolchainReading& reading,
+                                             const FileReports& reports);
+
+}  // namespace lptprog
