@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "device/part.h"
 #include "device/read_out.h"
 #include "image/burn.h"
 #include "image/memory_image.h"
@@ -99,7 +100,8 @@ void full_program_memory_cycle(benchmark::State& state)
     for (auto _ : state) {
         const QuietStdout quiet;
         const std::uint64_t cycle_start = bench.now();
-        if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
+        if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
+            state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = bench.now();
         if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
@@ -139,7 +141,8 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
         Link link(port);
         link.base = lpt_table[1];
         const QuietStdout quiet;
-        if (!enable_programming(link) || !chip_erase(link)) state.SkipWithError("no chip");
+        if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
+            state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program();
         const std::uint64_t burn_start = host.now_ns;
         if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))

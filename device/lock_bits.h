@@ -2,19 +2,25 @@
 // and reading back.
 #pragma once
 
-#include <cstdint>
-
+#include "device/part.h"
 #include "link/link.h"
 
 namespace lptprog {
 
-// Second byte of the Write Lock Bits instruction; a lock bit is programmed by a 0 bit.
-// Bit 1 cleared programs LB1: writes are refused.
-constexpr std::uint8_t LOCK_WRITE = 0xFD;
-// Bits 1 and 2 cleared program LB1 and LB2: writes are refused and reads return no data.
-constexpr std::uint8_t LOCK_WRITE_AND_READ = 0xF9;
+enum class LockMode {
+    // LB1 programmed: writes are refused.
+    WRITE,
+    // LB1 and LB2 programmed: writes are refused and reads return no data.
+    WRITE_AND_READ,
+};
 
-// Sends the Write Lock Bits instruction with `lock_byte` and waits for the chip to take it.
-void send_lock_bits(Link& link, std::uint8_t lock_byte);
+// Sends the part's Write Lock Bits instruction for mode, every other lock bit left alone, and
+// waits for the chip to take it.
+void send_lock_bits(Link& link, const Part& part, LockMode mode);
+
+// Whether the chip says that its contents cannot be read: its device codes are the 00 01 02 of a
+// read-locked AT90S, or, on a part with a readable lock byte, LB2 is programmed. Needs the chip in
+// programming mode.
+bool read_protected(Link& link, const Part& part);
 
 }  // namespace lptprog

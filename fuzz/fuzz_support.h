@@ -55,6 +55,7 @@ public:
     explicit BoundedBench(const sim::BenchConfig& config) : bench_(config) {}
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
+    std::uint64_t monotonic_ns() override { return bench_.monotonic_ns(); }
     sim::Bench& bench() { return bench_; }
     // True when the run was cut short.
     bool spent() const { return accesses_ > BUDGET; }

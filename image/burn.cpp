@@ -1,9 +1,12 @@
 #include "image/burn.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "device/memory_map.h"
+#include "device/page_write.h"
+#include "device/part.h"
 
 namespace lptprog {
 
@@ -24,15 +27,52 @@ const BurntMemory& burnt_memory(MemoryKind kind)
     return kind == MemoryKind::FILE_PROGRAM ? BURNT_PROGRAM : BURNT_EEPROM;
 }
 
+// Counts the addresses written and prints a dot for the first and every hundredth after it.
+class Dots {
+public:
+    void written()
+    {
+        if (count_ % ADDRESSES_PER_DOT == 0) {
+            std::printf(".");
+            std::fflush(stdout);
+        }
+        ++count_;
+    }
+
+private:
+    std::uint32_t count_ = 0;
+};
+
+// The words from first to last, each confirmed (a dot as it is), page by page of part. False
+// after the first word that failed.
+bool burn_pages(Link& link, const Part& part, const MemoryImage& image, Dots& dots)
+{
+    for (std::uint32_t first = image.start; first <= image.end;) {
+        const std::uint32_t last =
+            std::min<std::uint32_t>(image.end, first | (part.page_words - 1));
+        const std::uint32_t confirmed =
+            write_flash_page(link, part, static_cast<std::uint16_t>(first),
+                             static_cast<std::uint16_t>(last), image.words + first);
+        for (std::uint32_t i = 0; i < confirmed; ++i) dots.written();
+        if (confirmed != last - first + 1) return false;
+        first = last + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool write_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind, std::uint16_t address,
                       std::uint16_t word)
 {
+    const Part& part = part_for(link.device_codes);
+    if (kind == MemoryKind::FILE_PROGRAM && part.page_mode()) {
+        return write_flash_page(link, part, address, address, &word) == 1;
+    }
     const std::int16_t high = address >> 8;
     const std::int16_t low = address & 0xFF;
     const auto write = [&](MemoryType type, std::int16_t value) {
-        return prog_mem_byte(link, eeprom_write, type, high, low, value) >= 0;
+        return prog_mem_byte(link, part, eeprom_write, type, high, low, value) >= 0;
     };
     if (kind == MemoryKind::FILE_PROGRAM) {
         return write(MemoryType::MEM_FLASH_LOW, word & 0xFF) &&
@@ -55,17 +95,20 @@ bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const Me
         return false;
     }
 
-    std::uint32_t count = 0;
-    for (std::uint32_t address = image.start; address <= image.end; ++address) {
-        if (!write_image_word(link, eeprom_write, kind, address, image.words[address])) {
-            std::fflush(stdout);
-            return false;
+    Dots dots;
+    const Part& part = part_for(link.device_codes);
+    bool burnt = true;
+    if (kind == MemoryKind::FILE_PROGRAM && part.page_mode()) {
+        burnt = burn_pages(link, part, image, dots);
+    } else {
+        for (std::uint32_t address = image.start; burnt && address <= image.end; ++address) {
+            burnt = write_image_word(link, eeprom_write, kind, address, image.words[address]);
+            if (burnt) dots.written();
         }
-        if (count % ADDRESSES_PER_DOT == 0) {
-            std::printf(".");
-            std::fflush(stdout);
-        }
-        ++count;
+    }
+    if (!burnt) {
+        std::fflush(stdout);
+        return false;
     }
     std::printf("\n");
     return true;

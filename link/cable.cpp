@@ -83,6 +83,11 @@ void port_delay(Link& link, std::int16_t n)
     }
 }
 
+void wait_until(Link& link, std::uint64_t deadline_ns)
+{
+    while (link.now_ns() < deadline_ns) link.read(link.base + ctrl_offset);
+}
+
 void assert_reset(Link& link)
 {
     // RESET is active low: 0 holds the chip in its programming state.

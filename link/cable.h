@@ -32,6 +32,11 @@ constexpr std::uint8_t SENSE_RETURN = CABLE_SENSE_RETURN;
 // Busy-waits n delay units: n x delay_factor reads of the cable port's control register.
 void port_delay(Link& link, std::int16_t n);
 
+// Waits until the port's clock shows deadline_ns, reading the control register meanwhile as
+// port_delay does, so that a stop signal still ends the wait. No access when it has passed. The
+// wait is time, not a count of reads: a faster host does not shorten it.
+void wait_until(Link& link, std::uint64_t deadline_ns);
+
 // Writes 0 to the data register of the cable's port: RESET asserted, SCK and MOSI low.
 void assert_reset(Link& link);
 

@@ -4,6 +4,7 @@
 // end) and whether the chip is in programming mode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "port/port.h"
@@ -11,6 +12,9 @@
 namespace lptprog {
 
 constexpr std::int32_t DEFAULT_DELAY_FACTOR = 2000;
+
+// The chip's three device-code bytes (its signature), code byte 0 first.
+using DeviceCodes = std::array<std::uint8_t, 3>;
 
 class Link {
 public:
@@ -27,6 +31,9 @@ public:
     // search.
     Port& port() { return port_; }
 
+    // Now on the clock that the port's accesses run on (port.h).
+    std::uint64_t now_ns() { return port_.monotonic_ns(); }
+
     // Set by -lptN: the LPT number to search, or -1 for all three.
     std::int16_t lpt_number = -1;
     // Set by -xNNN: control-register reads in one delay unit.
@@ -40,6 +47,9 @@ public:
     // Set once the chip has echoed Programming Enable; cleared by a chip erase until it has
     // echoed again.
     bool chip_enabled = false;
+    // What the chip answered to the device-code reads at its last entry into programming mode:
+    // which part it is, for every operation that depends on it.
+    DeviceCodes device_codes{};
 
 private:
     Port& port_;

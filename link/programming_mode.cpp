@@ -20,6 +20,15 @@ Reply send(Link& link, const std::uint8_t (&instruction)[4])
 
 }  // namespace
 
+DeviceCodes read_device_codes(Link& link)
+{
+    DeviceCodes codes{};
+    for (std::uint8_t i = 0; i < codes.size(); ++i) {
+        codes[i] = send_instruction(link, READ_DEVICE_CODE, 0x00, i, 0x00).r4;
+    }
+    return codes;
+}
+
 bool enable_programming(Link& link)
 {
     if (!locate_cable(link)) return false;
@@ -39,6 +48,7 @@ bool enable_programming(Link& link)
         if (reply.r3 == PROGRAMMING_ENABLE[1]) {
             if (link.debug) std::printf("Chip enabled \n");
             link.chip_enabled = true;
+            link.device_codes = read_device_codes(link);
             return true;
         }
         // One extra clock moves a chip that is out of step by one bit towards the byte frame.
@@ -52,11 +62,13 @@ bool enable_programming(Link& link)
     return false;
 }
 
-bool chip_erase(Link& link)
+bool chip_erase(Link& link, std::uint32_t erase_us)
 {
     std::printf("Sending the chip ERASE command\n");
     send(link, CHIP_ERASE);
+    const std::uint64_t erased_ns = link.now_ns() + std::uint64_t{erase_us} * 1000;
     port_delay(link, 20);
+    wait_until(link, erased_ns);
     // The erase cycle ends only when RESET is released.
     link.write(link.base, RESET);
     port_delay(link, 20);

@@ -18,6 +18,8 @@ public:
 
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
+    // The cable and the ports beside it run on the one host clock.
+    std::uint64_t monotonic_ns() override { return others_.monotonic_ns(); }
     std::string unreachable_report(std::uint16_t base) override;
     std::vector<std::string> unsearched_reports() override;
     std::uint16_t io_base(std::uint16_t base) override;

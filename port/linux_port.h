@@ -30,6 +30,7 @@ public:
 
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
+    std::uint64_t monotonic_ns() override { return host_.monotonic_ns(); }
     std::string unreachable_report(std::uint16_t base) override;
     std::vector<std::string> unsearched_reports() override;
     std::uint16_t io_base(std::uint16_t base) override;

@@ -14,6 +14,10 @@ public:
     virtual ~Port() = default;
     virtual std::uint8_t read(std::uint16_t address) = 0;
     virtual void write(std::uint16_t address, std::uint8_t value) = 0;
+    // Nanoseconds of the clock that the port's accesses run on, from an arbitrary start: real
+    // time on the hardware, simulated time on the bench. Waits that the chip's datasheet gives
+    // in time are measured on it, so a faster host does not shorten them.
+    virtual std::uint64_t monotonic_ns() = 0;
     // When the port at `base` could not be reached at all: one line for the operator, without
     // its line end, saying why and what to do about it. Empty when it was reached.
     virtual std::string unreachable_report(std::uint16_t /*base*/) { return {}; }

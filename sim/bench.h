@@ -28,6 +28,7 @@ public:
 
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
+    std::uint64_t monotonic_ns() override { return now_ * 1000; }
 
     // Saves the chip file and closes the waveform, once; the bench keeps working without them.
     // False with the reasons in error when either failed.

@@ -17,6 +17,9 @@
 
 namespace lptprog::test {
 
+// The device-code reads that follow every successful entry into programming mode, as events.
+inline const std::vector<std::string> CODES_READ = {"30 00 00 00", "30 00 01 00", "30 00 02 00"};
+
 // The accesses as events, in order: "ac 53 00 00" for each instruction (the bytes sent),
 // "delay 4" for each run of control-register reads (in delay units), and "write 01" for each
 // data-register write that is not part of clocking a bit (RESET pulses, extra SCK pulses).

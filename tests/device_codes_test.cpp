@@ -13,8 +13,9 @@ namespace lptprog {
 namespace {
 
 using Events = std::vector<std::string>;
-const Events ENTER_PROGRAMMING_MODE = {"write 00", "delay 20", "write 01",    "delay 20",
-                                       "write 00", "delay 20", "ac 53 00 00", "delay 4"};
+const Events ENTER_PROGRAMMING_MODE = {"write 00",    "delay 20",    "write 01",    "delay 20",
+                                       "write 00",    "delay 20",    "ac 53 00 00", "delay 4",
+                                       "30 00 00 00", "30 00 01 00", "30 00 02 00"};
 const Events READ_CODES = {"30 00 00 00", "delay 4",     "30 00 01 00",
                            "delay 4",     "30 00 02 00", "delay 4"};
 const std::string CODES_LINE = "Device codes: 1e 93 01\n";

@@ -41,6 +41,7 @@ TEST_F(ExchangeTest, shift_byte_reads_miso_after_each_rising_edge)
             return (reads == 1 || reads == 4 || reads == 8) ? 0x10 : 0xEF;
         }
         void write(std::uint16_t, std::uint8_t) override {}
+        std::uint64_t monotonic_ns() override { return 0; }
         int reads = 0;
     } miso;
     Link scripted{miso};

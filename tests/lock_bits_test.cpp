@@ -90,9 +90,9 @@ TEST_F(LockOptions, write_then_read_protect_enter_programming_mode_once_and_repo
     option_read_protect(program, "-rp", nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Sent write protect bit\nSent write protect and read protect bits\n");
-    const Events expected = {"write 00",    "delay 20", "write 01",    "delay 20",
-                             "write 00",    "delay 20", "ac 53 00 00", "delay 4",
-                             "ac fd 00 00", "delay 4",  "ac f9 00 00", "delay 4"};
+    const Events expected = {"write 00",    "delay 20",    "write 01", "delay 20",    "write 00",
+                             "delay 20",    "ac 53 00 00", "delay 4",  "30 00 00 00", "30 00 01 00",
+                             "30 00 02 00", "ac fd 00 00", "delay 4",  "ac f9 00 00", "delay 4"};
     EXPECT_EQ(events(), expected);
     EXPECT_EQ(bench.chip().lock_bits, sim::LOCK_LB1 | sim::LOCK_LB2);
 }

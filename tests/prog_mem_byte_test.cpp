@@ -194,8 +194,9 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_eeprom_setting_says)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const std::int16_t result = prog_mem_byte(chip_on_bench.link, eeprom_write, c.call.type,
-                                              c.call.adr_hi, c.call.adr_lo, c.call.value);
+    const std::int16_t result =
+        prog_mem_byte(chip_on_bench.link, default_part(), eeprom_write, c.call.type, c.call.adr_hi,
+                      c.call.adr_lo, c.call.value);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
 

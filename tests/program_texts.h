@@ -9,6 +9,17 @@ namespace lptprog::test {
 // The cable search on the bench, whose cable is on LPT1.
 inline const std::string FOUND = "Found LPT1 (I/O base 0x378)\n";
 
+// The debug trace of the device-code reads that follow every entry into programming mode, on
+// the bench's AT90S8515.
+inline const std::string CODES_TRACE =
+    "[cmd: 30 adr_hi: 00 adr_lo: 00 data: 00 -> 00 30 00 1e]\n"
+    "[cmd: 30 adr_hi: 00 adr_lo: 01 data: 00 -> 00 30 00 93]\n"
+    "[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 30 00 01]\n";
+
+// Before a save or a listing of a chip that says it is read-protected, on the error stream.
+inline const std::string READ_PROTECTED =
+    "The chip is read-protected: what is read from it is not its contents\n";
+
 // The menu list, shown on entering the menu and after an empty command line.
 inline const std::string MENU =
     "\n"

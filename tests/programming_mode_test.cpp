@@ -10,6 +10,7 @@
 #include "link/exchange.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
+#include "tests/program_texts.h"
 #include "tests/recording_port.h"
 
 namespace lptprog {
@@ -27,6 +28,7 @@ Events operator+(Events a, const Events& b)
 
 const Events RESET_PULSE = {"write 00", "delay 20", "write 01", "delay 20", "write 00", "delay 20"};
 const Events ENABLE = {"ac 53 00 00", "delay 4"};
+const Events ENABLED = ENABLE + test::CODES_READ;
 // The extra clock that moves a chip out of step by one bit.
 const Events SCK_PULSE = {"write 02", "delay 4", "write 00", "delay 4"};
 
@@ -46,13 +48,16 @@ protected:
 
     Events events() const { return test::port_events(recorder->log, BASE, link->delay_factor); }
 
-    // The first three bytes clocked in on MISO during the last instruction: its last 32 status
-    // reads, most significant bit first.
-    std::vector<std::uint8_t> answer_to_the_last_instruction() const
+    // The first three bytes clocked in on MISO during Programming Enable, the last instruction
+    // before the three device-code reads: 32 status reads, most significant bit first.
+    std::vector<std::uint8_t> answer_to_programming_enable() const
     {
+        constexpr std::size_t CODE_READ_BITS = 3 * 32;
         std::vector<bool> bits;
+        std::size_t skipped = 0;
         for (auto access = recorder->log.rbegin(); access != recorder->log.rend(); ++access) {
             if (!access->is_write && access->address == BASE + status_offset) {
+                if (skipped++ < CODE_READ_BITS) continue;
                 bits.insert(bits.begin(), (access->value & MISO) != 0);
                 if (bits.size() == 32) break;
             }
@@ -74,9 +79,9 @@ TEST_F(ProgrammingModeTest, echo_at_first_attempt_needs_no_extra_clock)
     wire();
     EXPECT_TRUE(enable_programming(*link));
     EXPECT_TRUE(link->chip_enabled);
-    EXPECT_EQ(events(), RESET_PULSE + ENABLE);
+    EXPECT_EQ(events(), RESET_PULSE + ENABLED);
     // The chip's answer: nothing yet, then the echo of the first two bytes.
-    EXPECT_EQ(answer_to_the_last_instruction(), (std::vector<std::uint8_t>{0x00, 0xAC, 0x53}));
+    EXPECT_EQ(answer_to_programming_enable(), (std::vector<std::uint8_t>{0x00, 0xAC, 0x53}));
 }
 
 TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_failed_attempt)
@@ -86,7 +91,7 @@ TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_fa
     wire(faults);
     EXPECT_TRUE(enable_programming(*link));
     EXPECT_TRUE(link->chip_enabled);
-    EXPECT_EQ(events(), RESET_PULSE + ENABLE + SCK_PULSE + ENABLE + SCK_PULSE + ENABLE);
+    EXPECT_EQ(events(), RESET_PULSE + ENABLE + SCK_PULSE + ENABLE + SCK_PULSE + ENABLED);
 }
 
 TEST_F(ProgrammingModeTest, second_call_sends_and_prints_nothing)
@@ -111,7 +116,8 @@ TEST_F(ProgrammingModeTest, debug_trace_of_a_successful_entry)
               "Sending the programming enable command\n"
               "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
               "r3=53 \n"
-              "Chip enabled \n");
+              "Chip enabled \n" +
+                  test::CODES_TRACE);
 }
 
 TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mode_afresh)
@@ -122,10 +128,10 @@ TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mo
     bench->chip().eeprom[3] = 0x56;
     recorder->log.clear();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(chip_erase(*link));
+    EXPECT_TRUE(chip_erase(*link, 0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sending the chip ERASE command\n");
     const Events erase = {"ac 80 00 00", "delay 20", "write 01", "delay 20"};
-    EXPECT_EQ(events(), erase + RESET_PULSE + ENABLE);
+    EXPECT_EQ(events(), erase + RESET_PULSE + ENABLED);
     EXPECT_TRUE(link->chip_enabled);
     EXPECT_EQ(bench->chip(), sim::Chip{});
 }

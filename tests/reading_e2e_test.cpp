@@ -18,6 +18,7 @@ namespace {
 using test::E2eCase;
 using test::FOUND;
 using test::PROMPT;
+using test::READ_PROTECTED;
 using test::USAGE;
 
 const std::string CODES = "Device codes: 1e 93 01\n";
@@ -169,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
             .out(FOUND + "Device codes: 00 01 02\n" +
                  "\n0000 : 0000 0101 0202 0303 0404 0505 0606 0707\n0008 : 0808 0909\n" +
                  "\n1fd : fd fe ff\n")
+            .err(READ_PROTECTED + READ_PROTECTED)
             .changes_chip(locked(sim::LOCK_LB1 | sim::LOCK_LB2)),
         E2eCase("lock_dialogue_choice_2_reaches_the_chip")
             .args({"-x1"})

@@ -41,6 +41,12 @@ public:
         log.push_back({true, address, value});
     }
 
+    // The inner port's clock; without one, a microsecond per access as on the bench.
+    std::uint64_t monotonic_ns() override
+    {
+        return inner_ != nullptr ? inner_->monotonic_ns() : log.size() * 1000;
+    }
+
     std::vector<std::uint8_t> writes_to(std::uint16_t address) const
     {
         std::vector<std::uint8_t> values;

@@ -35,8 +35,9 @@ TEST(WaveformViewer, sigrok_decodes_the_device_code_exchange_from_the_waveform)
         test::run_program(LPTPROG_SIM_EXE, {"-x1", "-dd"}, "", {{"LPTPROG_SIM_VCD", vcd}});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    // Programming Enable, then the three device-code reads; the chip answers one byte late and
-    // puts each code byte in the fourth byte of its read.
+    // Programming Enable, then the three device-code reads, which every entry makes and -dd
+    // makes again; the chip answers one byte late and puts each code byte in the fourth byte of
+    // its read.
     const auto bytes = [](const char* hex) {
         std::string lines;
         for (const char* byte = hex; *byte != '\0'; byte += 3) {
@@ -44,8 +45,10 @@ TEST(WaveformViewer, sigrok_decodes_the_device_code_exchange_from_the_waveform)
         }
         return lines;
     };
-    EXPECT_EQ(decode(vcd, "mosi"), bytes("AC 53 00 00 30 00 00 00 30 00 01 00 30 00 02 00 "));
-    EXPECT_EQ(decode(vcd, "miso"), bytes("00 AC 53 00 00 30 00 1E 00 30 00 93 00 30 00 01 "));
+    const std::string codes_out = "30 00 00 00 30 00 01 00 30 00 02 00 ";
+    const std::string codes_in = "00 30 00 1E 00 30 00 93 00 30 00 01 ";
+    EXPECT_EQ(decode(vcd, "mosi"), bytes(("AC 53 00 00 " + codes_out + codes_out).c_str()));
+    EXPECT_EQ(decode(vcd, "miso"), bytes(("00 AC 53 00 " + codes_in + codes_in).c_str()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace lptprog {
 namespace {
 
+using test::CODES_TRACE;
 using test::E2eCase;
 using test::FOUND;
 using test::MENU;
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
                  "r3=53 \n"
                  "Chip enabled \n" +
-                 MENU + QUIT)),
+                 CODES_TRACE + MENU + QUIT)),
     test::CaseName());
 
 const std::string CE_ASK = "\nChip ERASE...\nAre you sure (Y/N)? ";
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
                  "r3=53 \n"
                  "Chip enabled \n" +
-                 MENU + PROMPT + "debug off\n" + PROMPT + "debug on\n" + QUIT),
+                 CODES_TRACE + MENU + PROMPT + "debug off\n" + PROMPT + "debug on\n" + QUIT),
         menu("erase_confirmed_with_y", "ce\ny\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
         menu("erase_confirmed_with_capital_y", "ce\nY\nq\n", PROMPT + CE_ASK + ERASE + QUIT),
         menu("erase_confirmed_with_yes", "ce\nyes\nq\n", PROMPT + CE_ASK + ERASE + QUIT),

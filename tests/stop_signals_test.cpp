@@ -33,16 +33,21 @@ public:
     std::uint8_t read(std::uint16_t address) override
     {
         std::fprintf(file_, "read 0x%x\n", address);
+        ++accesses_;
         return 0xFF;
     }
 
     void write(std::uint16_t address, std::uint8_t value) override
     {
         std::fprintf(file_, "write 0x%x 0x%02x\n", address, value);
+        ++accesses_;
     }
+
+    std::uint64_t monotonic_ns() override { return accesses_ * 1000; }
 
 private:
     std::FILE* file_;
+    std::uint64_t accesses_ = 0;
 };
 
 std::vector<std::string> lines_of(const std::string& text)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "device/part.h"
 #include "device/prog_mem_byte.h"
 #include "image/memory_image.h"
 #include "link/link.h"
@@ -31,6 +32,11 @@ public:
     // operator's side decides goes through here.
     [[noreturn]] void end(int status) const;
 
+    // The part that the chip said it is at its last entry into programming mode, or the default
+    // part; for a chip whose codes are readable but outside the table, one line on the error
+    // stream says so, once for each such answer.
+    const Part& part();
+
     // The program's name in messages.
     const char* const prog_name;
     // What tells lptprog-ee from lptprog: how a burn or an alter writes EEPROM bytes.
@@ -42,10 +48,15 @@ public:
 
 private:
     bool run_failed_ = false;
+    DeviceCodes reported_unknown_{};
 };
 
 // enable_programming for a row that cannot go on without it: the program ends with status 1
 // when there is no cable or the chip does not enter programming mode.
 void enter_programming_mode(Program& program);
+
+// Before a save or a listing: one line on the error stream when the chip says it is
+// read-protected, since what is read then is not the chip's contents.
+void warn_if_read_protected(Program& program);
 
 }  // namespace lptprog

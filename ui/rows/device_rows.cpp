@@ -18,14 +18,14 @@ void option_device_codes(Program& program, const char*, char* const*)
 void option_write_protect(Program& program, const char*, char* const*)
 {
     enter_programming_mode(program);
-    send_lock_bits(program.link, LOCK_WRITE);
+    send_lock_bits(program.link, program.part(), LockMode::WRITE);
     std::printf("Sent write protect bit\n");
 }
 
 void option_read_protect(Program& program, const char*, char* const*)
 {
     enter_programming_mode(program);
-    send_lock_bits(program.link, LOCK_WRITE_AND_READ);
+    send_lock_bits(program.link, program.part(), LockMode::WRITE_AND_READ);
     std::printf("Sent write protect and read protect bits\n");
 }
 

@@ -46,6 +46,7 @@ FileReports reports_of(const Program& program)
 void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t start,
                       std::uint16_t end)
 {
+    warn_if_read_protected(program);
     program.mem_image.start = start;
     program.mem_image.end = end;
     memory.read(program.link, start, end, program.mem_image.words);

@@ -43,6 +43,7 @@ void list_from_arguments(Program& program, const Listing& listing, char* const* 
         program.end(1);
     }
     enter_programming_mode(program);
+    warn_if_read_protected(program);
     listing.list(program, start, end);
 }
 
@@ -56,6 +57,7 @@ void list_from_console(Program& program, const Listing& listing)
                        listing.last_address, &start, &end)) {
         program.end(0);
     }
+    warn_if_read_protected(program);
     listing.list(program, start, end);
 }
 

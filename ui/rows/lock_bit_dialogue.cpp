@@ -13,13 +13,13 @@ namespace {
 struct LockChoice {
     char key;
     const char* announcement;
-    std::uint8_t lock_byte;
+    LockMode mode;
 };
 
 constexpr LockChoice lock_choices[] = {
-    {'1', "Disable writing of program and EEPROM memory...\n", LOCK_WRITE},
+    {'1', "Disable writing of program and EEPROM memory...\n", LockMode::WRITE},
     {'2', "Disable writing and verification of program and EEPROM memory...\n",
-     LOCK_WRITE_AND_READ},
+     LockMode::WRITE_AND_READ},
 };
 
 constexpr char CHOICE_NOTHING = '3';
@@ -56,7 +56,7 @@ void write_lock_bits(Program& program)
     if (!program.console.read_line(answer, LINE_BUF_SIZE)) return;
     if (answer[0] != 'y' && answer[0] != 'Y') return;
     std::printf("Sending command\n");
-    send_lock_bits(program.link, choice->lock_byte);
+    send_lock_bits(program.link, program.part(), choice->mode);
 }
 
 }  // namespace lptprog

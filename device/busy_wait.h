@@ -1,0 +1,15 @@
+// Waiting for a self-timed write of a part that answers the ready/busy poll.
+#pragma once
+
+#include <cstdint>
+
+#include "link/link.h"
+
+namespace lptprog {
+
+// Sends the ready/busy poll until the chip says it is ready, or until the datasheet's wait_us
+// has passed four times over since started_ns (on the port's clock) and the chip still says
+// busy: the read-back that follows then shows what became of the write.
+void wait_while_busy(Link& link, std::uint64_t started_ns, std::uint32_t wait_us);
+
+}  // namespace lptprog

@@ -1,0 +1,78 @@
+// The parts this programmer knows: what tells one from another and how each is programmed. The
+// table is data in parts.cpp; every layer that needs a part's fact asks for its row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "link/link.h"
+
+namespace lptprog {
+
+// How the chip's lock bits are written (and whether they can be read back).
+enum class LockEncoding {
+    // `0xAC 1111 1ii1 0x00 0x00`: bit 1 programs LB1, bit 2 LB2; the lock byte cannot be read.
+    AT90S,
+    // `0xAC 0xE0 0x00 11ii iiii`: the data byte holds every lock bit, a 0 programs one; read
+    // back with `0x58 0x00 0x00`.
+    LOCK_BYTE,
+};
+
+// Waits in microseconds that the datasheet gives for the chip's self-timed operations. 0 where
+// the program's delay units (-x) alone have always timed the part.
+struct WaitTimes {
+    std::uint32_t flash_us;
+    std::uint32_t eeprom_us;
+    std::uint32_t erase_us;
+    // Fuse and lock-bit writes.
+    std::uint32_t fuse_us;
+};
+
+// Up to two values that a cell reads as while it is being written: a write of such a value
+// cannot be confirmed by polling, only waited out. An unused place repeats the other value.
+using BusyValues = std::array<std::uint8_t, 2>;
+
+struct Part {
+    const char* name;
+    DeviceCodes signature;
+    // Up to 65536 words: the sizes keep to 32 bits so that the largest part's count fits.
+    std::uint32_t flash_words;
+    // Words of the flash page buffer; 0 for a part that writes each flash byte on its own.
+    std::uint32_t page_words;
+    std::uint32_t eeprom_bytes;
+    // Bytes of the EEPROM page buffer (`0xC1`/`0xC2`); 0 where only byte writes exist.
+    std::uint32_t eeprom_page_bytes;
+    // Answers the ready/busy poll `0xF0 0x00 0x00`: bit 0 of the answer is 1 while busy.
+    bool ready_busy_poll;
+    WaitTimes waits;
+    // What a busy cell reads as; only used where the part is polled by value.
+    BusyValues flash_busy;
+    BusyValues eeprom_busy;
+    LockEncoding lock;
+
+    bool page_mode() const { return page_words != 0; }
+};
+
+// Whether a write of value cannot be confirmed by polling because a busy cell reads as it.
+constexpr bool reads_as_busy(const BusyValues& busy, std::uint8_t value)
+{
+    return busy[0] == value || busy[1] == value;
+}
+
+// The part that every chip is programmed as unless it says it is another one.
+const Part& default_part();
+
+// The row whose signature is codes; nullptr for codes outside the table.
+const Part* find_part(const DeviceCodes& codes);
+
+// The part to program a chip that answered codes as: its row, else the default part.
+const Part& part_for(const DeviceCodes& codes);
+
+// Codes that do not name a part because the chip's answer carries none: no answer (all 0x00 or
+// all 0xFF), or the 00 01 02 of an AT90S whose reads are locked.
+bool unreadable_codes(const DeviceCodes& codes);
+
+// The AT90S's answer to the signature read once its lock bits forbid reading.
+constexpr DeviceCodes READ_LOCKED_CODES = {0x00, 0x01, 0x02};
+
+}  // namespace lptprog
