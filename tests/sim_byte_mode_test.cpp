@@ -171,6 +171,24 @@ TEST_F(ByteModeTest, parts_without_fuse_instructions_ignore_them)
     }
 }
 
+TEST_F(ByteModeTest, page_mode_instructions_only_echo)
+{
+    for (const char* part : {"AT90S8515", "AT90S8535", "AT90S2313", "AT90S1200", "AT90S4433"}) {
+        start(part);
+        for (const Instruction& instruction :
+             {Instruction{0xF0, 0x00, 0x01, 0x00}, Instruction{0x38, 0x00, 0x01, 0x00},
+              Instruction{0xC1, 0x00, 0x01, 0x00}, Instruction{0xC2, 0x00, 0x01, 0x00},
+              Instruction{0xAC, 0xE0, 0x01, 0x00}, Instruction{0x4C, 0x00, 0x01, 0x00}}) {
+            EXPECT_EQ(cable_.send(instruction)[3], 0x01) << part;
+            cable_.wait(test::SETTLE);
+        }
+        // 0xAC 0xE0 writes the lock bits from its second byte: 1110 0000 programs both.
+        Chip expected(part_named(part));
+        expected.lock_bits = LOCK_LB1 | LOCK_LB2;
+        EXPECT_EQ(chip(), expected) << part;
+    }
+}
+
 TEST_F(ByteModeTest, chip_erase_lasts_until_reset_is_released_on_every_at90s)
 {
     for (const char* part : {"AT90S2313", "AT90S4433"}) {

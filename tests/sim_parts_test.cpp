@@ -152,10 +152,21 @@ TEST_P(PartSizesTest, eeprom_has_the_parts_bytes_and_no_more_address_bits)
     EXPECT_EQ(read(0xA0, bytes / 2 - 1), 0xFF);
 }
 
-TEST_P(PartSizesTest, page_buffer_has_the_parts_page_words)
+TEST_P(PartSizesTest, flash_is_written_through_the_parts_page_buffer_or_byte_by_byte)
 {
     const std::uint32_t page = GetParam().page_words;
-    if (page == 0) GTEST_SKIP() << "byte mode";
+    if (page == 0) {
+        // Byte mode: each write instruction writes its byte at once; 0x4C is no instruction.
+        settle(with_address(0x40, 5, 0x00));
+        EXPECT_EQ(flash_word(5), 0xFF00);
+        settle(with_address(0x4C, 5));
+        EXPECT_EQ(chip(), [&] {
+            Chip expected(test::part_named(GetParam().name));
+            expected.flash[5] = 0xFF00;
+            return expected;
+        }());
+        return;
+    }
     // Offsets 0 to 127: only the offset bits count, so the last loads of each word win.
     for (std::uint32_t offset = 0; offset < 128; ++offset) {
         load_word(offset, static_cast<std::uint16_t>(0x5A00 | offset));
