@@ -18,6 +18,8 @@ static_assert(CABLE_RESET == LINE_RESET && CABLE_SCK == LINE_SCK && CABLE_MOSI =
 
 }  // namespace
 
+Bench::Bench(const BenchConfig& config) : Bench(config, Chip(*config.part)) {}
+
 Bench::Bench(const BenchConfig& config, const Chip& chip) : target_(chip, config.target_faults)
 {
     control_.fill(CONTROL_AT_POWER_UP);
@@ -28,7 +30,7 @@ Bench::Bench(const BenchConfig& config, const Chip& chip) : target_(chip, config
 
 std::unique_ptr<Bench> Bench::open(const BenchConfig& config, std::string& error)
 {
-    Chip chip;
+    Chip chip(*config.part);
     if (!config.chip_path.empty() && !load_chip_file(config.chip_path, chip, error)) {
         error = "LPTPROG_SIM_CHIP: " + error;
         return nullptr;

@@ -18,12 +18,16 @@ namespace lptprog::sim {
 
 class Bench final : public Port {
 public:
-    // Wired and faulted as config says, the target holding chip. Opens no file: the chip and
-    // waveform files of config are only used by open().
-    explicit Bench(const BenchConfig& config, const Chip& chip = Chip{});
+    // Wired and faulted as config says, the target a new chip of config's part. Opens no file:
+    // the chip and waveform files of config are only used by open().
+    explicit Bench(const BenchConfig& config);
 
-    // Loads the chip file and starts the waveform that config names. On failure returns nullptr
-    // with one line in error that names the variable, e.g. `LPTPROG_SIM_CHIP: "a.chip" is ...`.
+    // The same with the target holding chip, which brings its own part.
+    Bench(const BenchConfig& config, const Chip& chip);
+
+    // Loads the chip file and starts the waveform that config names; the chip file must hold
+    // config's part. On failure returns nullptr with one line in error that names the variable,
+    // e.g. `LPTPROG_SIM_CHIP: "a.chip" is ...`.
     static std::unique_ptr<Bench> open(const BenchConfig& config, std::string& error);
 
     std::uint8_t read(std::uint16_t address) override;

@@ -6,6 +6,7 @@
 namespace lptprog::sim {
 namespace {
 
+constexpr char PART_VARIABLE[] = "LPTPROG_SIM_PART";
 constexpr char CHIP_VARIABLE[] = "LPTPROG_SIM_CHIP";
 constexpr char CABLE_VARIABLE[] = "LPTPROG_SIM_CABLE";
 constexpr char FAULT_VARIABLE[] = "LPTPROG_SIM_FAULT";
@@ -88,6 +89,14 @@ bool parse_cables(const std::string& text, std::vector<int>& ports, std::string&
     return true;
 }
 
+bool parse_part(const std::string& text, const Part*& part, std::string& error)
+{
+    part = find_part(text);
+    if (part != nullptr) return true;
+    error = bad_value(PART_VARIABLE, text, "the parts are " + part_names());
+    return false;
+}
+
 bool parse_fault(const std::string& entry, bool& sync_seen, BenchConfig& out, std::string& error)
 {
     const std::size_t equals = entry.find('=');
@@ -108,14 +117,18 @@ bool parse_fault(const std::string& entry, bool& sync_seen, BenchConfig& out, st
         sync_seen = true;
         out.target_faults.sync_attempt = static_cast<int>(number);
     } else if (name == "stuck-flash" && equals != std::string::npos) {
-        if (!parse_number(argument, FLASH_WORDS - 1, number)) {
-            error = bad_value(FAULT_VARIABLE, entry, "stuck-flash takes a word address 0 to 4095");
+        const unsigned last = out.part->flash_words - 1;
+        if (!parse_number(argument, last, number)) {
+            error = bad_value(FAULT_VARIABLE, entry,
+                              "stuck-flash takes a word address 0 to " + std::to_string(last));
             return false;
         }
         out.target_faults.stuck_flash.set(number);
     } else if (name == "stuck-eeprom" && equals != std::string::npos) {
-        if (!parse_number(argument, EEPROM_BYTES - 1, number)) {
-            error = bad_value(FAULT_VARIABLE, entry, "stuck-eeprom takes a byte address 0 to 511");
+        const unsigned last = out.part->eeprom_bytes - 1;
+        if (!parse_number(argument, last, number)) {
+            error = bad_value(FAULT_VARIABLE, entry,
+                              "stuck-eeprom takes a byte address 0 to " + std::to_string(last));
             return false;
         }
         out.target_faults.stuck_eeprom.set(number);
@@ -147,6 +160,9 @@ bool parse_faults(const std::string& text, BenchConfig& out, std::string& error)
 bool parse_bench_config(const EnvLookup& env, BenchConfig& out, std::string& error)
 {
     BenchConfig config;
+    // The part first: the faults' addresses are checked against its memories.
+    const std::string part = value_of(env, PART_VARIABLE);
+    if (!part.empty() && !parse_part(part, config.part, error)) return false;
     config.chip_path = value_of(env, CHIP_VARIABLE);
     config.vcd_path = value_of(env, VCD_VARIABLE);
     const std::string cables = value_of(env, CABLE_VARIABLE);

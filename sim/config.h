@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/part.h"
 #include "sim/target.h"
 
 namespace lptprog::sim {
 
 struct BenchConfig {
+    // The part the target is, a row of the part table; a chip file must hold this part.
+    const Part* part = &default_part();
     // Chip file to load at start and save at the end; empty: a fresh erased chip, nothing saved.
     std::string chip_path;
     // Value Change Dump of the cable's lines; empty: none.
@@ -25,10 +28,12 @@ struct BenchConfig {
 // Returns the value of an environment variable, or nullptr when it is not set.
 using EnvLookup = std::function<const char*(const char* name)>;
 
-// Reads LPTPROG_SIM_CHIP, LPTPROG_SIM_CABLE, LPTPROG_SIM_FAULT and LPTPROG_SIM_VCD through env.
-// An empty value counts as unset. On a bad value returns false with a line in error that names
-// the variable and the value, e.g. `LPTPROG_SIM_FAULT: bad value "sync=9" (sync takes 1 to 8)`.
-// Touches no file: whether the chip file can be read is found out when the bench opens it.
+// Reads LPTPROG_SIM_PART, LPTPROG_SIM_CHIP, LPTPROG_SIM_CABLE, LPTPROG_SIM_FAULT and
+// LPTPROG_SIM_VCD through env. An empty value counts as unset. The stuck cells of
+// LPTPROG_SIM_FAULT must lie within the part's memories. On a bad value returns false with a line
+// in error that names the variable and the value, e.g. `LPTPROG_SIM_FAULT: bad value "sync=9" (sync
+// takes 1 to 8)`. Touches no file: whether the chip file can be read is found out when the bench
+// opens it.
 bool parse_bench_config(const EnvLookup& env, BenchConfig& out, std::string& error);
 
 }  // namespace lptprog::sim

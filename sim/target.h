@@ -1,25 +1,20 @@
-// The target device behind the cable: its serial programming interface and memories, driven one
-// line edge at a time.
+// The target device behind the cable: its serial programming interface, driven one line edge at
+// a time, and the chip it programs, whose part decides how it answers.
 #pragma once
 
-#include <array>
-#include <bitset>
 #include <cstdint>
 
+#include "sim/byte_mode.h"
 #include "sim/chip.h"
+#include "sim/faults.h"
+#include "sim/instruction_set.h"
+#include "sim/page_mode.h"
 
 namespace lptprog::sim {
 
-// A write cycle lasts 4 ms, one simulated microsecond per port access.
+// The AT90S8515's write cycle: 4 ms, one simulated microsecond per port access. Each part's
+// times are in the part table.
 constexpr std::uint64_t WRITE_CYCLE_ACCESSES = 4000;
-
-// Defects the target can be built with.
-struct TargetFaults {
-    // The programming-enable attempt (1 to 8) after a RESET falling edge that first succeeds.
-    int sync_attempt = 1;
-    std::bitset<FLASH_WORDS> stuck_flash;
-    std::bitset<EEPROM_BYTES> stuck_eeprom;
-};
 
 class Target {
 public:
@@ -40,23 +35,15 @@ public:
 
 private:
     enum class Mode {
-        RUNNING,      // RESET high: the serial interface is off
+        RUNNING,      // RESET high, or a chip whose fuses took serial programming away: the
+                      // serial interface is off
         WAITING,      // in reset, waiting for the programming-enable handshake
         PROGRAMMING,  // taking four-byte instructions
-        ERASED,       // after a chip erase: only echoes until RESET goes high
     };
-    // The one byte that may be in its write cycle.
-    enum class Cell { NONE, FLASH_LOW, FLASH_HIGH, EEPROM };
 
+    void enter_reset();
     void restart_framing();
     std::uint8_t take_byte(std::uint8_t received, std::uint64_t now);
-    std::uint8_t read_answer(std::uint64_t now) const;
-    void execute(std::uint64_t now);
-    // Starts a write cycle unless writes are refused; false when the write is to be ignored.
-    bool start_write(Cell cell, std::uint16_t address, std::uint64_t now);
-    bool writing(Cell cell, std::uint16_t address, std::uint64_t now) const;
-    std::uint16_t flash_address() const;
-    std::uint16_t eeprom_address() const;
 
     Chip chip_;
     const TargetFaults faults_;
@@ -70,12 +57,12 @@ private:
     std::uint8_t next_output_ = 0;
     bool byte_done_ = false;
     bool after_ac_ = false;
-    std::array<std::uint8_t, 4> instruction_{};
+    Instruction instruction_{};
     int byte_index_ = 0;
 
-    Cell write_cell_ = Cell::NONE;
-    std::uint16_t write_address_ = 0;
-    std::uint64_t write_end_ = 0;
+    // The instructions of both programming modes; the chip's part picks one for each instruction.
+    ByteModeInstructions byte_mode_;
+    PageModeInstructions page_mode_;
 };
 
 }  // namespace lptprog::sim

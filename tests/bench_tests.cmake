@@ -1,7 +1,11 @@
 # The simulated bench, driven through the port seam as the programmer drives it.
 add_executable(bench_tests
+    sim_byte_mode_test.cpp
     sim_chip_file_test.cpp
     sim_config_test.cpp
+    sim_page_mode_test.cpp
+    sim_part_files_test.cpp
+    sim_parts_test.cpp
     sim_pc_test.cpp
     sim_start_bench_test.cpp
     sim_target_test.cpp

@@ -1,0 +1,44 @@
+// Defects the target can be built with.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <set>
+
+namespace lptprog::sim {
+
+// Addresses of cells, few of them among as many as 65536.
+class AddressSet {
+public:
+    AddressSet& set(std::size_t address)
+    {
+        addresses_.insert(address);
+        return *this;
+    }
+    bool operator[](std::size_t address) const { return addresses_.count(address) != 0; }
+    bool none() const { return addresses_.empty(); }
+
+    // The same addresses as the set bits of cells.
+    template <std::size_t N>
+    bool operator==(const std::bitset<N>& cells) const
+    {
+        if (cells.count() != addresses_.size()) return false;
+        for (const std::size_t address : addresses_) {
+            if (address >= N || !cells[address]) return false;
+        }
+        return true;
+    }
+
+private:
+    std::set<std::size_t> addresses_;
+};
+
+struct TargetFaults {
+    // The programming-enable attempt (1 to 8) after a RESET falling edge that first succeeds.
+    int sync_attempt = 1;
+    // Flash words and EEPROM bytes that never change.
+    AddressSet stuck_flash;
+    AddressSet stuck_eeprom;
+};
+
+}  // namespace lptprog::sim
