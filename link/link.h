@@ -1,7 +1,7 @@
 // The cable on a parallel port and the chip behind it: the one object that every operation on the
 // chip is handed. It holds the port the registers are reached through, where the cable was found,
-// the settings of the run that the options make (LPT number, delay factor, what RESET does at the
-// end) and whether the chip is in programming mode.
+// the settings of the run that the options make (LPT number, delay factor, debug trace, what RESET
+// does at the end) and whether the chip is in programming mode.
 #pragma once
 
 #include <array>
@@ -27,8 +27,8 @@ public:
     std::uint8_t read(std::uint16_t address);
     void write(std::uint16_t address, std::uint8_t value);
 
-    // What the port's backend says about ports it could not reach, for the report of a failed
-    // search.
+    // The backend itself, for what it tells about its ports: where the found one really is, and
+    // why others could not be reached.
     Port& port() { return port_; }
 
     // Now on the clock that the port's accesses run on (port.h).

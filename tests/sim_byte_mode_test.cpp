@@ -21,17 +21,19 @@ using ByteModeTest = test::PartBench;
 TEST_F(ByteModeTest, at90s1200_answers_nothing_during_the_handshake_yet_enters)
 {
     bench_ = std::make_unique<Bench>(BenchConfig{}, Chip(part_named("AT90S1200")));
-    cable_.reset_pulse();
-    EXPECT_EQ(cable_.send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x30, 0x00, 0x1E}));
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x01, 0x00})[3], 0x90);
+    cable_.emplace(*bench_);
+    cable_->reset_pulse();
+    EXPECT_EQ(cable_->send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x00, 0x00}), (Instruction{0x00, 0x30, 0x00, 0x1E}));
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x01, 0x00})[3], 0x90);
 }
 
 TEST_F(ByteModeTest, at90s2313_echoes_the_handshake)
 {
     bench_ = std::make_unique<Bench>(BenchConfig{}, Chip(part_named("AT90S2313")));
-    cable_.reset_pulse();
-    EXPECT_EQ(cable_.send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x53, 0x00}));
+    cable_.emplace(*bench_);
+    cable_->reset_pulse();
+    EXPECT_EQ(cable_->send({0xAC, 0x53, 0x00, 0x00}), (Instruction{0x00, 0xAC, 0x53, 0x00}));
 }
 
 struct PollingCase {
@@ -106,9 +108,9 @@ TEST_P(ByteLockTest, lock_bits_read_back_where_the_part_can_and_always_hide_the_
     start(c.part);
     const Instruction read_lock = {0x58, 0x00, 0x00, 0x00};
     EXPECT_EQ(ask(read_lock), c.unlocked);
-    cable_.send({0xAC, 0xFD, 0x00, 0x00});
+    cable_->send({0xAC, 0xFD, 0x00, 0x00});
     EXPECT_EQ(ask(read_lock), c.lb1);
-    cable_.send({0xAC, 0xF9, 0x00, 0x00});
+    cable_->send({0xAC, 0xF9, 0x00, 0x00});
     EXPECT_EQ(ask(read_lock), c.both);
     for (std::uint8_t i = 0; i < 3; ++i) EXPECT_EQ(read(0x30, i), i);
 }
@@ -129,12 +131,12 @@ TEST_F(ByteModeTest, at90s8535_writes_fstrt_only)
     start("AT90S8535");
     const Instruction read_lock_and_fuses = {0x58, 0x00, 0x00, 0x00};
     const std::uint64_t last_bit = bench_->now() + TestCable::LAST_BIT_IN;
-    cable_.send({0xAC, 0xBE, 0x00, 0x00});
+    cable_->send({0xAC, 0xBE, 0x00, 0x00});
     // In the fuse write cycle the byte has no documented value: its complement.
     EXPECT_EQ(ask(read_lock_and_fuses), 0x21);
     // Another write in the cycle is ignored.
-    cable_.send({0xC0, 0x00, 0x05, 0x12});
-    cable_.wait(last_bit + 9000 - TestCable::THIRD_BYTE_IN - bench_->now());
+    cable_->send({0xC0, 0x00, 0x05, 0x12});
+    cable_->wait(last_bit + 9000 - TestCable::THIRD_BYTE_IN - bench_->now());
     EXPECT_EQ(ask(read_lock_and_fuses), 0xDE);
     EXPECT_EQ(read(0xA0, 5), 0xFF);
     // FSTRT can be unprogrammed again; the other second bytes of 101x xxxx write nothing.
@@ -154,7 +156,7 @@ TEST_F(ByteModeTest, at90s4433_writes_every_fuse_but_spien)
     settle({0xAC, 0xBF, 0x00, 0x00});
     EXPECT_EQ(ask(read_fuses), 0xDF);
     // The lock bits do not keep the fuses from serial programming on these parts.
-    cable_.send({0xAC, 0xF9, 0x00, 0x00});
+    cable_->send({0xAC, 0xF9, 0x00, 0x00});
     settle({0xAC, 0xB5, 0x00, 0x00});
     EXPECT_EQ(ask(read_fuses), 0xD5);
 }
@@ -177,8 +179,8 @@ TEST_F(ByteModeTest, page_mode_instructions_only_echo)
              {Instruction{0xF0, 0x00, 0x01, 0x00}, Instruction{0x38, 0x00, 0x01, 0x00},
               Instruction{0xC1, 0x00, 0x01, 0x00}, Instruction{0xC2, 0x00, 0x01, 0x00},
               Instruction{0xAC, 0xE0, 0x01, 0x00}, Instruction{0x4C, 0x00, 0x01, 0x00}}) {
-            EXPECT_EQ(cable_.send(instruction)[3], 0x01) << part;
-            cable_.wait(test::SETTLE);
+            EXPECT_EQ(cable_->send(instruction)[3], 0x01) << part;
+            cable_->wait(test::SETTLE);
         }
         // 0xAC 0xE0 writes the lock bits from its second byte: 1110 0000 programs both.
         Chip expected(part_named(part));

@@ -45,8 +45,8 @@ TEST_P(PageModeTest, nothing_is_written_until_the_commit_then_the_page_it_addres
     start(new_chip());
     // Address bits above the offset do not matter to a load.
     load_word(0, 0x1111);
-    cable_.send({0x40, 0xFF, static_cast<std::uint8_t>(page * 5 + 1), 0x22});
-    cable_.send({0x48, 0x00, static_cast<std::uint8_t>(page + 1), 0x22});
+    cable_->send({0x40, 0xFF, static_cast<std::uint8_t>(page * 5 + 1), 0x22});
+    cable_->send({0x48, 0x00, static_cast<std::uint8_t>(page + 1), 0x22});
     load_word(page - 1, 0x3333);
     EXPECT_EQ(chip(), new_chip());
 
@@ -86,7 +86,7 @@ TEST_P(PageModeTest, reads_while_a_page_is_written)
     start(before);
     load_word(0, 0x5AA5);
     const std::uint64_t last_bit = bench_->now() + test::TestCable::LAST_BIT_IN;
-    cable_.send(with_address(0x4C, 0));
+    cable_->send(with_address(0x4C, 0));
     const bool polling = GetParam().value_polling;
     // The page being written, and on these parts any flash, reads 0xFF.
     EXPECT_EQ(read(0x20, 0), polling ? 0xFF : 0x5A);
@@ -94,7 +94,7 @@ TEST_P(PageModeTest, reads_while_a_page_is_written)
     // Without a documented value: the complement.
     EXPECT_EQ(read(0xA0, 0), 0x88);
     EXPECT_EQ(read(0x30, 1), static_cast<std::uint8_t>(~part_named(GetParam().part).signature[1]));
-    cable_.wait(last_bit + 4500 - bench_->now());
+    cable_->wait(last_bit + 4500 - bench_->now());
     EXPECT_EQ(flash_word(0), 0x5AA5);
     EXPECT_EQ(flash_word(page), 0x1234);
     EXPECT_EQ(read(0xA0, 0), 0x77);
@@ -105,18 +105,18 @@ TEST_P(PageModeTest, instructions_are_ignored_while_busy)
     const std::uint32_t page = GetParam().page_words;
     start(new_chip());
     load_word(0, 0x0000);
-    cable_.send(with_address(0x4C, 0));
+    cable_->send(with_address(0x4C, 0));
     Chip expected = new_chip();
     expected.flash[0] = 0x0000;
 
     // All of these arrive within the page's 4.5 ms.
     load_word(1, 0x1111);
-    cable_.send(with_address(0x4C, 2 * page));
-    cable_.send({0xC0, 0x00, 0x05, 0x55});
-    cable_.send({0xAC, 0xA0, 0x00, 0x00});
-    cable_.send({0xAC, 0xE0, 0x00, 0x00});
-    cable_.send({0xAC, 0x80, 0x00, 0x00});
-    cable_.wait(test::SETTLE);
+    cable_->send(with_address(0x4C, 2 * page));
+    cable_->send({0xC0, 0x00, 0x05, 0x55});
+    cable_->send({0xAC, 0xA0, 0x00, 0x00});
+    cable_->send({0xAC, 0xE0, 0x00, 0x00});
+    cable_->send({0xAC, 0x80, 0x00, 0x00});
+    cable_->wait(test::SETTLE);
     EXPECT_EQ(chip(), expected);
 
     // The load was ignored too: the buffer is still empty.
@@ -132,11 +132,11 @@ TEST_P(PageModeTest, eeprom_byte_write_keeps_the_part_busy)
     Chip before = new_chip();
     before.eeprom[0x11] = 0x33;
     start(before);
-    cable_.send({0xC0, 0x00, 0x10, 0x5A});
+    cable_->send({0xC0, 0x00, 0x10, 0x5A});
     const bool polling = GetParam().value_polling;
     EXPECT_EQ(read(0xA0, 0x10), polling ? 0xFF : 0xA5);
     EXPECT_EQ(read(0xA0, 0x11), polling ? 0xFF : 0xCC);
-    cable_.wait(test::SETTLE);
+    cable_->wait(test::SETTLE);
     EXPECT_EQ(read(0xA0, 0x10), 0x5A);
     EXPECT_EQ(read(0xA0, 0x11), 0x33);
 }
@@ -235,8 +235,8 @@ TEST_P(EepromPageTest, eeprom_page_write_changes_only_the_loaded_bytes)
     Chip before(part_named(GetParam().part));
     before.eeprom.fill(0x11);
     start(before);
-    cable_.send({0xC1, 0x00, 0x01, 0xA1});
-    cable_.send({0xC1, 0x00, static_cast<std::uint8_t>(page + 2), 0xA2});
+    cable_->send({0xC1, 0x00, 0x01, 0xA1});
+    cable_->send({0xC1, 0x00, static_cast<std::uint8_t>(page + 2), 0xA2});
     EXPECT_EQ(chip(), before);
     settle(with_address(0xC2, 3 * page + 1));
     Chip expected = before;
@@ -358,13 +358,13 @@ TEST_P(LockoutTest, fuses_that_take_serial_programming_away_end_it_at_the_next_e
                    static_cast<std::uint8_t>(c.select == 0xA0 ? 0x00 : 0x08), 0x00, 0x00}),
               c.fuse);
     if (c.next_entry_works) {
-        EXPECT_EQ(cable_.enable(), 1);
+        EXPECT_EQ(cable_->enable(), 1);
         return;
     }
     // RESET no longer resets the chip: it runs, and MISO floats high whatever is sent.
-    EXPECT_EQ(cable_.enable(), 0);
-    EXPECT_EQ(cable_.send({0x30, 0x00, 0x00, 0x00}), (Instruction{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(cable_.enable(), 0);
+    EXPECT_EQ(cable_->enable(), 0);
+    EXPECT_EQ(cable_->send({0x30, 0x00, 0x00, 0x00}), (Instruction{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(cable_->enable(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -394,7 +394,8 @@ TEST_F(PageTest, unprogrammed_spien_never_enters_programming_mode)
     Chip chip(part_named("ATmega328P"));
     chip.fuses[FUSE_HIGH] = 0xFF;
     bench_ = std::make_unique<Bench>(BenchConfig{}, chip);
-    EXPECT_EQ(cable_.enable(), 0);
+    cable_.emplace(*bench_);
+    EXPECT_EQ(cable_->enable(), 0);
 }
 
 TEST_F(PageTest, a_chip_saved_with_rstdisbl_programmed_never_answers)
@@ -402,7 +403,8 @@ TEST_F(PageTest, a_chip_saved_with_rstdisbl_programmed_never_answers)
     Chip chip(part_named("ATtiny85"));
     chip.fuses[FUSE_HIGH] = 0x5F;
     bench_ = std::make_unique<Bench>(BenchConfig{}, chip);
-    EXPECT_EQ(cable_.enable(), 0);
+    cable_.emplace(*bench_);
+    EXPECT_EQ(cable_->enable(), 0);
 }
 
 TEST_F(PageTest, stuck_cells_survive_page_writes_and_chip_erase)
@@ -417,7 +419,7 @@ TEST_F(PageTest, stuck_cells_survive_page_writes_and_chip_erase)
     load_word(63, 0x0000);
     settle(with_address(0x4C, 16383));
     settle(with_address(0xC0, 1023, 0x00));
-    cable_.send({0xC1, 0x00, 0x03, 0x00});
+    cable_->send({0xC1, 0x00, 0x03, 0x00});
     settle(with_address(0xC2, 1020));
     EXPECT_EQ(flash_word(16383), 0xAAAA);
     EXPECT_EQ(read(0xA0, 1023), 0xAA);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "port/port.h"
 #include "sim/bench.h"
@@ -34,14 +35,15 @@ protected:
     void start(const sim::Chip& chip, const sim::BenchConfig& config = {})
     {
         bench_ = std::make_unique<sim::Bench>(config, chip);
+        cable_.emplace(*bench_);
         enter(chip.part());
     }
 
     // Programming enable once after a RESET pulse. Parts that echo it must answer 0x53.
     void enter(const sim::Part& part)
     {
-        cable_.reset_pulse();
-        const Instruction answer = cable_.send({0xAC, 0x53, 0x00, 0x00});
+        cable_->reset_pulse();
+        const Instruction answer = cable_->send({0xAC, 0x53, 0x00, 0x00});
         if (part.protocol.echoes_enable) {
             ASSERT_EQ(answer[2], 0x53) << part.name;
         }
@@ -56,7 +58,7 @@ protected:
     }
 
     // The fourth byte of an instruction.
-    std::uint8_t ask(const Instruction& instruction) { return cable_.send(instruction)[3]; }
+    std::uint8_t ask(const Instruction& instruction) { return cable_->send(instruction)[3]; }
     std::uint8_t read(std::uint8_t op, std::uint32_t address)
     {
         return ask(with_address(op, address));
@@ -69,15 +71,15 @@ protected:
     // Sends the instruction and lets whatever it started run out.
     void settle(const Instruction& instruction)
     {
-        cable_.send(instruction);
-        cable_.wait(SETTLE);
+        cable_->send(instruction);
+        cable_->wait(SETTLE);
     }
 
     // Loads a word into the page buffer, low byte first.
     void load_word(std::uint32_t offset, std::uint16_t word)
     {
-        cable_.send(with_address(0x40, offset, static_cast<std::uint8_t>(word)));
-        cable_.send(with_address(0x48, offset, static_cast<std::uint8_t>(word >> 8)));
+        cable_->send(with_address(0x40, offset, static_cast<std::uint8_t>(word)));
+        cable_->send(with_address(0x48, offset, static_cast<std::uint8_t>(word >> 8)));
     }
 
     // The answer to probe when its third byte comes in `offset` accesses after the last bit of
@@ -86,29 +88,14 @@ protected:
                             const Instruction& probe)
     {
         const std::uint64_t last_bit = bench_->now() + TestCable::LAST_BIT_IN;
-        cable_.send(operation);
-        cable_.wait(last_bit + offset - TestCable::THIRD_BYTE_IN - bench_->now());
-        return cable_.send(probe);
+        cable_->send(operation);
+        cable_->wait(last_bit + offset - TestCable::THIRD_BYTE_IN - bench_->now());
+        return cable_->send(probe);
     }
 
-    // The port that the cable drives: whichever bench the test made last.
-    class CurrentBench final : public Port {
-    public:
-        explicit CurrentBench(const std::unique_ptr<sim::Bench>& bench) : bench_(bench) {}
-        std::uint8_t read(std::uint16_t address) override { return bench_->read(address); }
-        void write(std::uint16_t address, std::uint8_t value) override
-        {
-            bench_->write(address, value);
-        }
-        std::uint64_t monotonic_ns() override { return bench_->monotonic_ns(); }
-
-    private:
-        const std::unique_ptr<sim::Bench>& bench_;
-    };
-
     std::unique_ptr<sim::Bench> bench_;
-    CurrentBench port_{bench_};
-    TestCable cable_{port_};
+    // On the bench in use.
+    std::optional<TestCable> cable_;
 };
 
 }  // namespace lptprog::test

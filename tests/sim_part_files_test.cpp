@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr const char* VARIABLES[] = {"LPTPROG_SIM_PART", "LPTPROG_SIM_CHIP", "LPTPROG_SIM_CABLE",
                                      "LPTPROG_SIM_FAULT", "LPTPROG_SIM_VCD"};
 
-// In the child: only the given variables set, then the bench started.
+// In the child: only the given variables set, then the bench started; returns the bench.
 Port& start_with(const Environment& environment)
 {
     for (const char* name : VARIABLES) ::unsetenv(name);

@@ -182,7 +182,7 @@ TEST_P(PartSizesTest, eeprom_page_instructions_write_the_parts_page)
 {
     const std::uint32_t page = GetParam().eeprom_page_bytes;
     for (std::uint32_t offset = 0; offset < 8; ++offset) {
-        cable_.send(with_address(0xC1, offset, static_cast<std::uint8_t>(0x10 + offset)));
+        cable_->send(with_address(0xC1, offset, static_cast<std::uint8_t>(0x10 + offset)));
     }
     settle(with_address(0xC2, 0));
     // Without them both only echo and nothing is written.
@@ -245,9 +245,9 @@ TEST_P(PagePartTest, self_timed_operations_last_the_parts_times)
     for (std::size_t i = 0; i < 4; ++i) {
         const std::uint32_t time = GetParam().times[i];
         EXPECT_EQ(probe_after(operations[i], time - 1, signature)[3], 0xE1) << "operation " << i;
-        cable_.wait(test::SETTLE);
+        cable_->wait(test::SETTLE);
         EXPECT_EQ(probe_after(operations[i], time, signature)[3], 0x1E) << "operation " << i;
-        cable_.wait(test::SETTLE);
+        cable_->wait(test::SETTLE);
     }
 }
 

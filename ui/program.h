@@ -2,8 +2,6 @@
 // run ends.
 #pragma once
 
-#include <cstdio>
-
 #include "device/part.h"
 #include "device/prog_mem_byte.h"
 #include "image/memory_image.h"
@@ -15,9 +13,8 @@ namespace lptprog {
 
 class Program {
 public:
-    Program(Port& port, const char* name, EepromWrite eeprom_setting,
-            std::FILE* console_input = stdin)
-        : prog_name(name), eeprom_write(eeprom_setting), link(port), console(console_input)
+    Program(Port& port, const char* name, EepromWrite eeprom_setting)
+        : prog_name(name), eeprom_write(eeprom_setting), link(port)
     {
     }
     Program(const Program&) = delete;
@@ -44,6 +41,7 @@ public:
     Link link;
     // What the last read or load filled, for a burn or a save.
     MemoryImage mem_image;
+    // Standard input, unless a test or a fuzz target gives the answers.
     Console console;
 
 private:
