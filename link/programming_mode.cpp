@@ -13,6 +13,18 @@ constexpr int ENABLE_ATTEMPTS = 10;
 constexpr std::uint8_t PROGRAMMING_ENABLE[4] = {0xAC, 0x53, 0x00, 0x00};
 constexpr std::uint8_t CHIP_ERASE[4] = {0xAC, 0x80, 0x00, 0x00};
 
+// What keeps a chip from answering Programming Enable, for the operator to check, as the cable
+// search names what keeps a port from being reached.
+constexpr const char* NO_ANSWER_REASONS =
+    "Check that the target has power and that its ground is joined to the cable's ground.\n"
+    "Check the target's clock: the crystal or oscillator that its fuses select must be fitted "
+    "and running, and a chip clocked below 1 MHz, or below LPTPROG_TARGET_CLOCK where that is "
+    "set, needs LPTPROG_TARGET_CLOCK set to its clock.\n"
+    "Check that the cable's RESET reaches the chip's RESET pin and that nothing on the board "
+    "holds it high.\n"
+    "Check the fuses: a chip with SPIEN unprogrammed, or with RSTDISBL or DWEN programmed, takes "
+    "no serial programming until a high-voltage programmer restores them.\n";
+
 Reply send(Link& link, const std::uint8_t (&instruction)[4])
 {
     return send_instruction(link, instruction[0], instruction[1], instruction[2], instruction[3]);
@@ -58,6 +70,9 @@ bool enable_programming(Link& link)
         port_delay(link, 4);
     }
     std::printf("Chip can not be enabled...\n");
+    // The reasons follow the message on a terminal that shows both streams.
+    std::fflush(stdout);
+    std::fputs(NO_ANSWER_REASONS, stderr);
     assert_reset(link);
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "port/cable_wiring.h"
+
 namespace lptprog {
 
 void AccessPacer::start()
@@ -13,10 +15,31 @@ void AccessPacer::start()
     start_ns_ = now < end_ns_ + ACCESS_NS ? end_ns_ : now;
 }
 
+void AccessPacer::start_write(std::uint16_t offset, std::uint8_t value)
+{
+    if (offset == DATA_REGISTER) {
+        const bool sck = (value & CABLE_SCK) != 0;
+        const bool reset_held = (value & CABLE_RESET) == 0;
+        sck_edge_ = sck != sck_;
+        if (sck_edge_ && phase_timed_) {
+            const std::uint64_t due = phase_start_ns_ + sck_phase_ns_;
+            while (host_.monotonic_ns() < due) {
+            }
+        }
+        phase_timed_ = reset_held && (phase_timed_ || sck_edge_);
+        sck_ = sck;
+    }
+    start();
+}
+
 void AccessPacer::finish()
 {
     const std::uint64_t due = start_ns_ + ACCESS_NS;
     std::uint64_t now = host_.monotonic_ns();
+    if (sck_edge_) {
+        phase_start_ns_ = now;
+        sck_edge_ = false;
+    }
     end_ns_ = std::max(due, now);
     while (now < due) now = host_.monotonic_ns();
 }

@@ -38,8 +38,12 @@ std::string access_hint(int error)
 
 }  // namespace
 
-GpioCable::GpioCable(Host& host, GpioCableConfig config, HostPaths paths)
-    : host_(host), config_(std::move(config)), device_(paths.dev + "/" + config_.chip), pacer_(host)
+GpioCable::GpioCable(Host& host, GpioCableConfig config, HostPaths paths,
+                     std::uint64_t sck_phase_ns)
+    : host_(host),
+      config_(std::move(config)),
+      device_(paths.dev + "/" + config_.chip),
+      pacer_(host, sck_phase_ns)
 {
 }
 
@@ -102,7 +106,7 @@ std::uint8_t GpioCable::read(std::uint16_t offset)
 void GpioCable::write(std::uint16_t offset, std::uint8_t value)
 {
     if (!reachable()) return;
-    pacer_.start();
+    pacer_.start_write(offset, value);
     if (offset == DATA_REGISTER) set_outputs(value);
     // The cable's loop-back is emulated from this copy; no line goes out.
     if (offset == CONTROL_REGISTER) control_ = value;

@@ -1,7 +1,8 @@
 // The programming cable on a single-board computer's GPIO lines, seen as the registers of one
 // parallel port: data bits 0 to 2 drive RESET, SCK and MOSI, status bit 4 reads MISO, and the
 // rest reads as the parallel-port cable does, its loop-back included. The lines are reached
-// through the kernel's GPIO character device; every access is paced to one microsecond.
+// through the kernel's GPIO character device; every access is paced to one microsecond,
+// and every SCK phase to the chip's clock.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,15 @@
 #include "port/access_pacer.h"
 #include "port/gpio_variable.h"
 #include "port/host.h"
+#include "port/target_clock.h"
 
 namespace lptprog {
 
 class GpioCable {
 public:
-    GpioCable(Host& host, GpioCableConfig config, HostPaths paths = {});
+    // `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
+    GpioCable(Host& host, GpioCableConfig config, HostPaths paths = {},
+              std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
     // Closes the line request, which hands the lines back to the kernel, and the chip.
     ~GpioCable();
     GpioCable(const GpioCable&) = delete;

@@ -14,9 +14,10 @@ namespace lptprog {
 // `bases`, and the chip already opened with the rights the program was started with, so call it
 // before lent privileges are given up. None, with one line for the operator (without its line
 // end) in `error`, when the variable is malformed. Call it once per process: the cable lives
-// until the process ends, after the exit handler's last write.
+// until the process ends, after the exit handler's last write. The cable holds each SCK phase
+// to `sck_phase_ns`, as the ports do.
 Port* port_with_gpio_cable(Host& host, Port& ports, const std::uint16_t (&bases)[3],
                            const std::string& program_name, const HostPaths& paths,
-                           std::string& error);
+                           std::uint64_t sck_phase_ns, std::string& error);
 
 }  // namespace lptprog

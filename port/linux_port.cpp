@@ -55,8 +55,11 @@ std::optional<std::uint16_t> first_number(const std::string& text)
 }  // namespace
 
 LinuxPort::LinuxPort(Host& host, const std::uint16_t (&bases)[3], std::string program_name,
-                     HostPaths paths)
-    : host_(host), program_name_(std::move(program_name)), paths_(std::move(paths)), pacer_(host)
+                     HostPaths paths, std::uint64_t sck_phase_ns)
+    : host_(host),
+      program_name_(std::move(program_name)),
+      paths_(std::move(paths)),
+      pacer_(host, sck_phase_ns)
 {
     for (int i = 0; i < 3; ++i) {
         lpts_[i].number = i;
@@ -88,7 +91,7 @@ void LinuxPort::write(std::uint16_t address, std::uint8_t value)
 {
     Lpt* lpt = port_at(address);
     if (lpt == nullptr || !reachable(*lpt)) return;
-    pacer_.start();
+    pacer_.start_write(address - lpt->base, value);
     write_register(*lpt, address - lpt->base, value);
     pacer_.finish();
 }

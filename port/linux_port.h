@@ -1,6 +1,7 @@
 // The PC's three parallel ports on Linux: through the ppdev driver where the kernel has the
 // port, by direct I/O where it has not and the process may use it, and otherwise unreachable,
-// with the reason kept for the operator. Every access is paced to one microsecond.
+// with the reason kept for the operator. Every access is paced to one microsecond, and every
+// SCK phase to the chip's clock.
 #pragma once
 
 #include <array>
@@ -14,14 +15,16 @@
 #include "port/access_pacer.h"
 #include "port/host.h"
 #include "port/port.h"
+#include "port/target_clock.h"
 
 namespace lptprog {
 
 class LinuxPort final : public Port {
 public:
-    // `bases` are the base addresses of LPT0, LPT1 and LPT2; reports begin with `program_name`.
+    // `bases` are the base addresses of LPT0, LPT1 and LPT2; reports begin with `program_name`;
+    // `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
     LinuxPort(Host& host, const std::uint16_t (&bases)[3], std::string program_name,
-              HostPaths paths = {});
+              HostPaths paths = {}, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
     // Releases and closes the ppdev devices. Built before the exit handler is registered, the
     // object goes only after the handler has made its last write.
     ~LinuxPort() override;

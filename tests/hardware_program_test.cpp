@@ -303,6 +303,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     "lptprog: {dev}/parport0 (0x378) was not searched: set "
                                     "LPTPROG_LPT0={dev}/parport0 to use it as LPT0\n",
                                 1),
+                      ProgramCase("slow_target_clock_stretches_the_burn_and_keeps_its_bytes")
+                          .ports({{0, 0x378}})
+                          .set("LPTPROG_TARGET_CLOCK", "128k")
+                          .run(LOAD_AND_LIST)
+                          .ends("Found LPT1 (I/O base 0x378)\n" + BURN_AND_LIST, "", 0),
+                      ProgramCase("malformed_target_clock_ends_the_program_before_any_option")
+                          .ports({{0, 0x378}})
+                          .set("LPTPROG_TARGET_CLOCK", "128kHz")
+                          .run({"-dd"})
+                          .ends("",
+                                "lptprog: LPTPROG_TARGET_CLOCK: bad value \"128kHz\" (not a "
+                                "clock in Hz such as 1M, 128k or 3.6864M)\n",
+                                1),
                       ProgramCase("bad_variable_makes_its_lpt_unreachable")
                           .ports({{0, 0x378}})
                           .set("LPTPROG_LPT1", "/nonexistent/parport9")

@@ -16,6 +16,18 @@ inline const std::string CODES_TRACE =
     "[cmd: 30 adr_hi: 00 adr_lo: 01 data: 00 -> 00 30 00 93]\n"
     "[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 30 00 01]\n";
 
+// After "Chip can not be enabled...", on the error stream: what to check on the target.
+inline const std::string NO_ANSWER_REASONS =
+    "Check that the target has power and that its ground is joined to the cable's ground.\n"
+    "Check the target's clock: the crystal or oscillator that its fuses select must be fitted and "
+    "running, and a chip clocked below 1 MHz, or below LPTPROG_TARGET_CLOCK where that is set, "
+    "needs LPTPROG_TARGET_CLOCK set to its clock.\n"
+    "Check that the cable's RESET reaches the chip's RESET pin and that nothing on the board holds "
+    "it high.\n"
+    "Check the fuses: a chip with SPIEN unprogrammed, or with RSTDISBL or DWEN programmed, takes "
+    "no "
+    "serial programming until a high-voltage programmer restores them.\n";
+
 // Before a save or a listing of a chip that says it is read-protected, on the error stream.
 inline const std::string READ_PROTECTED =
     "The chip is read-protected: what is read from it is not its contents\n";

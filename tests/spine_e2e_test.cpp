@@ -19,6 +19,7 @@ using test::E2eCase;
 using test::FOUND;
 using test::MENU;
 using test::MENU_ENTRY;
+using test::NO_ANSWER_REASONS;
 using test::PROMPT;
 using test::USAGE;
 
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
             .bench("LPTPROG_SIM_FAULT", "no-target")
             .args({"-x1", "-ce"})
             .out(FOUND + "Chip can not be enabled...\n")
+            .err(NO_ANSWER_REASONS)
             .status(1),
         E2eCase("chip_that_answers_at_the_eighth_attempt")
             .bench("LPTPROG_SIM_FAULT", "sync=8")
@@ -197,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         exit_after("held_when_enable_fails", {"-x1", "-en"})
             .bench("LPTPROG_SIM_FAULT", "no-target")
             .out(FOUND + "Chip can not be enabled...\n")
+            .err(NO_ANSWER_REASONS)
             .status(1)
             .leaves_reset('0')),
     test::CaseName());

@@ -1,11 +1,14 @@
 #include "ui/linux_start.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "port/cable_wiring.h"
 #include "port/gpio_start.h"
 #include "port/linux_port.h"
+#include "port/target_clock.h"
 #include "process/end_program.h"
 #include "process/program_name.h"
 #include "ui/startup.h"
@@ -16,11 +19,17 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
                         char** argv, EepromWrite eeprom_write)
 {
     const char* name = program_name_from(argc > 0 ? argv[0] : nullptr);
+    std::string error;
+    const std::optional<std::uint64_t> sck_phase_ns = sck_phase_from_environment(host, error);
+    if (!sck_phase_ns) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        end_program(1);
+    }
     // Built before run_program registers the exit handler, so the ports are released and closed
     // only after the handler's last write.
-    static LinuxPort port(host, lpt_table, name, paths);
-    std::string error;
-    Port* const installed = port_with_gpio_cable(host, port, lpt_table, name, paths, error);
+    static LinuxPort port(host, lpt_table, name, paths, *sck_phase_ns);
+    Port* const installed =
+        port_with_gpio_cable(host, port, lpt_table, name, paths, *sck_phase_ns, error);
     // Before any option is looked at: nothing the operator names may be opened with lent rights.
     if (installed == nullptr || !open_ports_and_drop_privileges(credentials, port, error)) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());

@@ -10,8 +10,8 @@
 namespace lptprog {
 
 // `paths`: where the host publishes its ports. Ends the program with status 1, after one line on
-// stderr, when LPTPROG_GPIO is malformed or the lent rights cannot be given up. Never returns;
-// call it once per process.
+// stderr, when LPTPROG_TARGET_CLOCK or LPTPROG_GPIO is malformed or the lent rights cannot be given
+// up. Never returns; call it once per process.
 [[noreturn]] void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credentials,
                                      int argc, char** argv, EepromWrite eeprom_write);
 
