@@ -1,0 +1,156 @@
+// A full 4096-word burn on the bench of a part, in-process: the simulated time (one microsecond a
+// port access) against the floor of a page-mode burn. The floor is what no programmer of this
+// protocol can beat: every page's self-timed write, plus every instruction the burn cannot do
+// without (the page's word loads, its commit and the read-back that confirms each word) at the
+// port accesses one instruction takes at the SCK rate in use. The parts differ in how the end of
+// a page write is found: the ATmega8515 is polled by value, the ATtiny85 and the ATmega88 answer
+// the ready/busy poll. The AT90S8515 writes byte by byte: its burn is reported on its own.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+
+#include "device/part.h"
+#include "image/burn.h"
+#include "image/memory_image.h"
+#include "image/memory_kind.h"
+#include "link/exchange.h"
+#include "link/link.h"
+#include "link/programming_mode.h"
+#include "port/cable_wiring.h"
+#include "sim/bench.h"
+#include "sim/chip.h"
+#include "sim/part.h"
+
+namespace {
+
+using namespace lptprog;
+
+constexpr double SECONDS_PER_ACCESS = 1e-6;
+
+// Keeps the burn's progress dots off the benchmark's own output.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0) return;
+        saved_ = ::dup(STDOUT_FILENO);
+        if (saved_ >= 0 && ::dup2(null, STDOUT_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Every page holds a program: no page is all 0xFFFF, so none is skipped.
+MemoryImage image_of_a_program()
+{
+    MemoryImage image;
+    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+        image.words[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
+    }
+    image.start = 0;
+    image.end = PROGRAM_LAST_ADDRESS;
+    return image;
+}
+
+// Port accesses of one instruction on the bench, as the exchange makes them now.
+std::uint64_t accesses_per_instruction(sim::Bench& bench, Link& link)
+{
+    const std::uint64_t start = bench.now();
+    send_instruction(link, READ_DEVICE_CODE, 0x00, 0x00, 0x00);
+    return bench.now() - start;
+}
+
+// Floor of a page-mode burn of every word of the part's flash, in port accesses.
+double page_burn_floor(const sim::Part& part, std::uint64_t instruction_accesses)
+{
+    const double pages = static_cast<double>(part.flash_words) / part.page_words;
+    // Two loads per word, the commit, two reads per word.
+    const double instructions_per_page = 4.0 * part.page_words + 1;
+    return pages * (part.times.flash + instructions_per_page * instruction_accesses);
+}
+
+void full_burn(benchmark::State& state, const char* part_name)
+{
+    const sim::Part* part = sim::find_part(part_name);
+    if (part == nullptr) {
+        state.SkipWithError("not a part of the bench");
+        return;
+    }
+    sim::BenchConfig config;
+    config.part = part;
+    const MemoryImage burnt = image_of_a_program();
+    std::uint64_t burn_accesses = 0;
+    std::uint64_t instruction_accesses = 0;
+    for (auto _ : state) {
+        sim::Bench bench(config, sim::Chip(*part));
+        Link link(bench);
+        link.base = lpt_table[1];
+        const QuietStdout quiet;
+        if (!enable_programming(link) ||
+            !chip_erase(link, part_for(link.device_codes).waits.erase_us)) {
+            state.SkipWithError("no chip");
+            break;
+        }
+        instruction_accesses = accesses_per_instruction(bench, link);
+        const std::uint64_t burn_start = bench.now();
+        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt)) {
+            state.SkipWithError("the burn failed");
+            break;
+        }
+        burn_accesses += bench.now() - burn_start;
+        for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+            if (bench.chip().flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");
+        }
+    }
+    if (state.iterations() == 0) return;
+
+    const double burn_seconds =
+        static_cast<double>(burn_accesses) * SECONDS_PER_ACCESS / state.iterations();
+    state.counters["sim_burn_s"] = burn_seconds;
+    state.counters["accesses_per_instruction"] = static_cast<double>(instruction_accesses);
+    if (part->page_mode()) {
+        const double floor_seconds =
+            page_burn_floor(*part, instruction_accesses) * SECONDS_PER_ACCESS;
+        state.counters["page_floor_s"] = floor_seconds;
+        state.counters["burn_over_floor"] = burn_seconds / floor_seconds;
+    }
+}
+BENCHMARK_CAPTURE(full_burn, ATmega8515, "ATmega8515")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(full_burn, ATtiny85, "ATtiny85")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(full_burn, ATmega88, "ATmega88")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(full_burn, AT90S8515_byte_mode, "AT90S8515")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
