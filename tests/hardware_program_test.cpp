@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -20,6 +22,9 @@
 #include <vector>
 
 #include "port/privileges.h"
+#include "sim/chip.h"
+#include "sim/chip_file.h"
+#include "sim/part.h"
 #include "tests/case_name.h"
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
@@ -428,6 +433,154 @@ INSTANTIATE_TEST_SUITE_P(
                       LINES_HINT,
                   1)),
     test::CaseName());
+
+// Every part of the programmer's table behind the cable, the whole program started as its main
+// starts it: an erase, a burn of both memories, their save and the device codes, and the chip
+// left exactly as expected (the child saves it as a chip file once the program has ended).
+struct PartCase {
+    const char* name;
+    const char* codes_line;
+    // The last word of the image: the whole flash on the page-mode parts; the byte-mode parts,
+    // which wait out every 0xFF byte, get their last word by -ap.
+    std::uint16_t image_end;
+};
+
+void PrintTo(const PartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const PartCase part_cases[] = {
+    {"AT90S8515", "Device codes: 1e 93 01\n", 69},
+    {"AT90S8535", "Device codes: 1e 93 03 (AT90S8535)\n", 69},
+    {"ATmega8515", "Device codes: 1e 93 06 (ATmega8515)\n", 4095},
+    {"ATmega8535", "Device codes: 1e 93 08 (ATmega8535)\n", 4095},
+    {"ATmega8", "Device codes: 1e 93 07 (ATmega8)\n", 4095},
+    {"ATmega88", "Device codes: 1e 93 0a (ATmega88)\n", 4095},
+    {"ATmega88P", "Device codes: 1e 93 0f (ATmega88P)\n", 4095},
+    {"ATtiny85", "Device codes: 1e 93 0b (ATtiny85)\n", 4095},
+    {"ATtiny84", "Device codes: 1e 93 0c (ATtiny84)\n", 4095},
+};
+
+constexpr std::uint16_t LAST_WORD = 4095;
+constexpr std::uint16_t EEPROM_END = 9;
+
+// Page 1 (words 32 to 63 on every page-mode part) is all 0xFFFF; bytes that a busy cell reads
+// as (0xFF, 0x7F) come up in page 0.
+std::uint16_t image_word(std::uint32_t address)
+{
+    if (address == LAST_WORD) return 0x0102;
+    if (address >= 32 && address < 64) return 0xFFFF;
+    if (address == 17) return 0x7FFF;
+    if (address == 19) return 0xFF00;
+    return static_cast<std::uint16_t>(address * 0x0101 ^ 0x5AA5);
+}
+
+std::uint8_t eeprom_byte(std::uint32_t address)
+{
+    return address == 3 ? 0xFF : static_cast<std::uint8_t>(0x30 + address);
+}
+
+// What the chip holds after a burn of the image up to end and the -ap of the last word.
+std::uint16_t chip_word(std::uint32_t address, std::uint16_t end)
+{
+    return address <= end || address == LAST_WORD ? image_word(address) : 0xFFFF;
+}
+
+// Lines as the save writes them, CR LF; a load takes them as well.
+std::string rom_text(std::uint16_t end, std::uint16_t image_end)
+{
+    std::string text;
+    char line[32];
+    for (std::uint32_t a = 0; a <= end; ++a) {
+        std::snprintf(line, sizeof line, "%06x:%04x\r\n", a, chip_word(a, image_end));
+        text += line;
+    }
+    return text;
+}
+
+std::string eep_text(std::uint16_t end)
+{
+    std::string text;
+    char line[32];
+    for (std::uint32_t a = 0; a <= end; ++a) {
+        std::snprintf(line, sizeof line, "%04x:%02x\r\n", a,
+                      a <= EEPROM_END ? eeprom_byte(a) : 0xFF);
+        text += line;
+    }
+    return text;
+}
+
+// Where the child saves the chip once the program has ended: the program's exit handler was
+// registered after this one, so it has run by then.
+const sim::Chip* chip_at_exit = nullptr;
+std::string chip_file_at_exit;
+
+void save_chip_at_exit()
+{
+    std::string error;
+    if (!sim::save_chip_file(chip_file_at_exit, *chip_at_exit, error))
+        std::fputs(error.c_str(), stderr);
+}
+
+class HardwarePart : public ::testing::TestWithParam<PartCase> {
+protected:
+    const sim::Part& part() const { return *sim::find_part(GetParam().name); }
+
+    test::TempDir dir;
+    FakeHost host{dir.path(), nullptr};
+    CableOnFakePort cable{sim::Chip(part())};
+};
+
+TEST_P(HardwarePart, erase_burn_save_and_codes_leave_exactly_the_expected_chip)
+{
+    const PartCase& c = GetParam();
+    host.add_port(0, 0x378).wiring = &cable;
+    host.ioctl_ns = 100;
+    test::write_file(dir.file("p.rom"), rom_text(c.image_end, c.image_end));
+    test::write_file(dir.file("e.eep"), eep_text(EEPROM_END));
+    std::vector<std::string> args = {"lptprog",         "-ce", "-lp",
+                                     dir.file("p.rom"), "-le", dir.file("e.eep")};
+    if (c.image_end != LAST_WORD) {
+        args.insert(args.end(), {"-ap", std::to_string(LAST_WORD), "0102"});
+    }
+    args.insert(args.end(), {"-sp", dir.file("out.rom"), "-se", dir.file("out.eep"), "-dd"});
+    const std::string out_path = dir.file("stdout");
+    const std::string err_path = dir.file("stderr");
+    chip_at_exit = &cable.chip();
+    chip_file_at_exit = dir.file("left.chip");
+
+    EXPECT_EXIT(
+        {
+            std::atexit(save_chip_at_exit);
+            StartingUser user(host, false);
+            test::start_on_fake_host(host, user, args, out_path, err_path);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    const std::string dots(c.image_end / 100 + 1, '.');
+    EXPECT_EQ(test::read_file(err_path), "");
+    EXPECT_EQ(test::read_file(out_path),
+              "Found LPT1 (I/O base 0x378)\nSending the chip ERASE command\n"
+              "writing Flash memory (0-" +
+                  std::to_string(c.image_end) + ")\n" + dots + "\n" +
+                  "writing EEPROM memory (0-9)\n.\n" + "Program memory file " +
+                  dir.file("out.rom") + " written (0-4095)\n" + "EEPROM file " +
+                  dir.file("out.eep") + " written (0-511)\n" + c.codes_line);
+    // The save holds every word up to the last one that is not erased.
+    EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(LAST_WORD, c.image_end));
+    EXPECT_EQ(test::read_file(dir.file("out.eep")), eep_text(511));
+
+    sim::Chip expected(part());
+    for (std::uint32_t a = 0; a <= LAST_WORD; ++a) expected.flash[a] = chip_word(a, c.image_end);
+    for (std::uint32_t a = 0; a <= EEPROM_END; ++a) expected.eeprom[a] = eeprom_byte(a);
+    sim::Chip left(part());
+    std::string error;
+    ASSERT_TRUE(sim::load_chip_file(dir.file("left.chip"), left, error)) << error;
+    EXPECT_EQ(left, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(part_cases), test::CaseName());
 
 }  // namespace
 }  // namespace lptprog
