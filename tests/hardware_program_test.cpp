@@ -457,7 +457,7 @@ const PartCase part_cases[] = {
     {"ATmega8515", "Device codes: 1e 93 06 (ATmega8515)\n", 4095},
     {"ATmega8535", "Device codes: 1e 93 08 (ATmega8535)\n", 69},
     {"ATmega8", "Device codes: 1e 93 07 (ATmega8)\n", 69},
-    {"ATmega88", "Device codes: 1e 93 0a (ATmega88)\n", 4095},
+    {"ATmega88", "Device codes: 1e 93 0a (ATmega88)\n", 69},
     {"ATmega88P", "Device codes: 1e 93 0f (ATmega88P)\n", 69},
     {"ATtiny85", "Device codes: 1e 93 0b (ATtiny85)\n", 4095},
     {"ATtiny84", "Device codes: 1e 93 0c (ATtiny84)\n", 69},
