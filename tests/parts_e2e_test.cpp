@@ -1,5 +1,5 @@
 // Runs of the built lptprog-sim on a bench of every part of the programmer's table besides the
-// AT90S8515: erase, burn and save back of both memories, the device codes with the part's name,
+// AT90S8515: erase, burn of the whole flash and EEPROM and their save back, the device codes with the part's name,
 // alter, the lock bits and the read-protected warning, and the menu, leaving exactly the chip
 // expected.
 #include <gtest/gtest.h>
@@ -42,19 +42,21 @@ const PartCase part_cases[] = {
     {"ATtiny84", "Device codes: 1e 93 0c (ATtiny84)\n", true},
 };
 
-// The words of the image: across the first page boundaries, with values a busy cell reads as
-// (0xFF bytes, 0x7F), an erased word inside the range, and the last word of the flash.
+// Where -ap writes after the burn: flash bits only clear, so the image leaves that word erased.
+constexpr std::uint32_t ALTERED_WORD = 3000;
+
+// The words of the whole flash, with values a busy cell reads as (0xFF bytes, 0x7F) and erased
+// words inside the range.
 std::uint16_t image_word(std::uint32_t address)
 {
-    if (address == 4095) return 0x0102;
-    if (address == 17) return 0xFFFF;
+    if (address == 17 || address == ALTERED_WORD) return 0xFFFF;
     if (address == 18) return 0x7FFF;
     if (address == 19) return 0xFF00;
     return static_cast<std::uint16_t>(address * 0x0101 ^ 0x5AA5);
 }
 
-constexpr std::uint32_t IMAGE_END = 70;
-constexpr std::uint32_t EEPROM_END = 9;
+constexpr std::uint32_t IMAGE_END = 4095;
+constexpr std::uint32_t EEPROM_END = 511;
 
 std::string rom_text()
 {
@@ -64,8 +66,7 @@ std::string rom_text()
         std::snprintf(line, sizeof line, "%06x:%04x\n", a, image_word(a));
         text += line;
     }
-    std::snprintf(line, sizeof line, "%06x:%04x\n", 4095u, image_word(4095));
-    return text + line;
+    return text;
 }
 
 std::uint8_t eeprom_byte(std::uint32_t address)
@@ -117,25 +118,23 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
 
     const test::RunResult burn =
         run({"-x1", "-ce", "-lp", "p.rom", "-le", "e.eep", "-dd", "-sp", "b.rom", "-se", "b.eep",
-             "-ap", "3000", "0x4321", "-ae", "0x1ff", "0x5a"});
+             "-ap", std::to_string(ALTERED_WORD), "0x4321", "-ae", "0x1ff", "0x5a"});
     EXPECT_EQ(burn.err, "");
     EXPECT_EQ(burn.status, 0);
     EXPECT_EQ(burn.out, test::FOUND + "Sending the chip ERASE command\n" +
                             "writing Flash memory (0-4095)\n" + std::string(41, '.') + "\n" +
-                            "writing EEPROM memory (0-9)\n.\n" + c.codes_line +
+                            "writing EEPROM memory (0-511)\n" + std::string(6, '.') + "\n" +
+                            c.codes_line +
                             "Program memory file b.rom written (0-4095)\n" +
                             "EEPROM file b.eep written (0-511)\n");
-    // The save ends its lines with CR LF and holds the erased words up to the last word too.
+    // The save ends its lines with CR LF.
     std::string saved = test::read_file(dir.file("b.rom"));
     saved.erase(std::remove(saved.begin(), saved.end(), '\r'), saved.end());
-    const std::string loaded = rom_text();
-    EXPECT_EQ(saved.substr(0, loaded.size() - 12), loaded.substr(0, loaded.size() - 12));
+    EXPECT_EQ(saved, rom_text());
 
     sim::Chip expected(bench_part());
     for (std::uint32_t a = 0; a <= IMAGE_END; ++a) expected.flash[a] = image_word(a);
-    for (std::uint32_t a = IMAGE_END + 1; a < 4095; ++a) expected.flash[a] = 0xFFFF;
-    expected.flash[4095] = image_word(4095);
-    expected.flash[3000] = 0x4321;
+    expected.flash[ALTERED_WORD] = 0x4321;
     for (std::uint32_t a = 0; a <= EEPROM_END; ++a) expected.eeprom[a] = eeprom_byte(a);
     expected.eeprom[0x1ff] = 0x5a;
     const sim::Chip burnt = chip();
