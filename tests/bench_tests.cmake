@@ -14,7 +14,7 @@ add_executable(bench_tests
 target_link_libraries(bench_tests PRIVATE lptprog_sim lptprog_port lptprog_test_support
                       GTest::gtest_main)
 target_precompile_headers(bench_tests REUSE_FROM lptprog_test_support)
-gtest_discover_tests(bench_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(bench_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 
 # The waveform of a whole run, read by an independent waveform tool.
 lptprog_add_program_test(sim_waveform_viewer_test sim_waveform_viewer_test.cpp)
