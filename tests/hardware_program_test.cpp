@@ -581,6 +581,51 @@ TEST_P(HardwarePart, erase_burn_save_and_codes_leave_exactly_the_expected_chip)
     EXPECT_EQ(left, expected);
 }
 
+// The menu's rows on an erased chip, then the lock bits by their options: each run from the chip
+// as it was, as the fake port's chip is the parent's.
+TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
+{
+    const PartCase& c = GetParam();
+    host.add_port(0, 0x378).wiring = &cable;
+    host.ioctl_ns = 100;
+    test::write_file(dir.file("answers"), "AP\n10\nabcd\nAE\n0x1ff\n5a\nDD\nQ\n");
+    const std::string out_path = dir.file("stdout");
+    const std::string err_path = dir.file("stderr");
+    chip_at_exit = &cable.chip();
+    const auto run = [&](std::vector<std::string> args, const std::string& chip_file) {
+        chip_file_at_exit = dir.file(chip_file);
+        EXPECT_EXIT(
+            {
+                std::atexit(save_chip_at_exit);
+                if (std::freopen(dir.file("answers").c_str(), "r", stdin) == nullptr) {
+                    std::_Exit(98);
+                }
+                StartingUser user(host, false);
+                test::start_on_fake_host(host, user, std::move(args), out_path, err_path);
+            },
+            ::testing::ExitedWithCode(0), "");
+        sim::Chip left(part());
+        std::string error;
+        EXPECT_TRUE(sim::load_chip_file(dir.file(chip_file), left, error)) << error;
+        return left;
+    };
+
+    sim::Chip expected(part());
+    expected.flash[10] = 0xABCD;
+    expected.eeprom[0x1ff] = 0x5a;
+    EXPECT_EQ(run({"lptprog"}, "menu.chip"), expected);
+    EXPECT_NE(test::read_file(out_path).find(c.codes_line), std::string::npos)
+        << test::read_file(out_path);
+    EXPECT_EQ(test::read_file(err_path), "");
+
+    const sim::Chip locked = run({"lptprog", "-wp", "-rp"}, "locked.chip");
+    EXPECT_EQ(locked.lock_bits, sim::LOCK_LB1 | sim::LOCK_LB2);
+    EXPECT_EQ(locked.flash, sim::Chip(part()).flash);
+    EXPECT_EQ(test::read_file(out_path),
+              "Found LPT1 (I/O base 0x378)\nSent write protect bit\n"
+              "Sent write protect and read protect bits\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(part_cases), test::CaseName());
 
 }  // namespace
