@@ -7,15 +7,14 @@
 // makes of a host far faster than the ISA bus, against the same floor. And once more through the
 // GPIO cable on a fake GPIO chip, with the fake clock's time per register access.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
+#include "benchmarks/burn_bench_support.h"
 #include "device/part.h"
 #include "device/read_out.h"
 #include "image/burn.h"
@@ -38,53 +37,12 @@
 namespace {
 
 using namespace lptprog;
+using bench::image_of_a_program;
+using bench::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
 constexpr double WRITE_CYCLE_SECONDS = 4e-3;
 constexpr double PROGRAM_BYTES = 2.0 * MEM_IMAGE_WORDS;
-
-// Keeps the cycle's progress dots and reports off the benchmark's own output.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::cout.flush();
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0) return;
-        saved_ = ::dup(STDOUT_FILENO);
-        if (saved_ >= 0 && ::dup2(null, STDOUT_FILENO) < 0) {
-            ::close(saved_);
-            saved_ = -1;
-        }
-        ::close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-// A program's words: every byte value comes up, 0xFF and 0x7F (waited out, then read back)
-// included.
-MemoryImage image_of_a_program()
-{
-    MemoryImage image;
-    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-        image.words[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
-    }
-    image.start = 0;
-    image.end = PROGRAM_LAST_ADDRESS;
-    return image;
-}
 
 void full_program_memory_cycle(benchmark::State& state)
 {

@@ -6,13 +6,11 @@
 // a page write is found: the ATmega8515 is polled by value, the ATtiny85 and the ATmega88 answer
 // the ready/busy poll. The AT90S8515 writes byte by byte: its burn is reported on its own.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 
+#include "benchmarks/burn_bench_support.h"
 #include "device/part.h"
 #include "image/burn.h"
 #include "image/memory_image.h"
@@ -28,50 +26,10 @@
 namespace {
 
 using namespace lptprog;
+using bench::image_of_a_program;
+using bench::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
-
-// Keeps the burn's progress dots off the benchmark's own output.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::cout.flush();
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0) return;
-        saved_ = ::dup(STDOUT_FILENO);
-        if (saved_ >= 0 && ::dup2(null, STDOUT_FILENO) < 0) {
-            ::close(saved_);
-            saved_ = -1;
-        }
-        ::close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-// Every page holds a program: no page is all 0xFFFF, so none is skipped.
-MemoryImage image_of_a_program()
-{
-    MemoryImage image;
-    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
-        image.words[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
-    }
-    image.start = 0;
-    image.end = PROGRAM_LAST_ADDRESS;
-    return image;
-}
 
 // Port accesses of one instruction on the bench, as the exchange makes them now.
 std::uint64_t accesses_per_instruction(sim::Bench& bench, Link& link)

@@ -440,9 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct PartCase {
     const char* name;
     const char* codes_line;
-    // The last word of the image: the whole flash on one part of each way of finding a page
-    // written (polled by value, ready/busy poll); the others, and the byte-mode parts, which wait
-    // out every 0xFF byte, get words 0 to 69 and their last word by -ap, which keeps the run short.
+    // The last word of the image: the whole flash on every page-mode part; the byte-mode parts,
+    // which wait out every 0xFF byte in delay units, get words 0 to 69 and their last word by
+    // -ap, which keeps the run short (a whole byte-mode burn is the full-cycle benchmark's).
     std::uint16_t image_end;
 };
 
@@ -455,12 +455,12 @@ const PartCase part_cases[] = {
     {"AT90S8515", "Device codes: 1e 93 01\n", 69},
     {"AT90S8535", "Device codes: 1e 93 03 (AT90S8535)\n", 69},
     {"ATmega8515", "Device codes: 1e 93 06 (ATmega8515)\n", 4095},
-    {"ATmega8535", "Device codes: 1e 93 08 (ATmega8535)\n", 69},
-    {"ATmega8", "Device codes: 1e 93 07 (ATmega8)\n", 69},
-    {"ATmega88", "Device codes: 1e 93 0a (ATmega88)\n", 69},
-    {"ATmega88P", "Device codes: 1e 93 0f (ATmega88P)\n", 69},
+    {"ATmega8535", "Device codes: 1e 93 08 (ATmega8535)\n", 4095},
+    {"ATmega8", "Device codes: 1e 93 07 (ATmega8)\n", 4095},
+    {"ATmega88", "Device codes: 1e 93 0a (ATmega88)\n", 4095},
+    {"ATmega88P", "Device codes: 1e 93 0f (ATmega88P)\n", 4095},
     {"ATtiny85", "Device codes: 1e 93 0b (ATtiny85)\n", 4095},
-    {"ATtiny84", "Device codes: 1e 93 0c (ATtiny84)\n", 69},
+    {"ATtiny84", "Device codes: 1e 93 0c (ATtiny84)\n", 4095},
 };
 
 constexpr std::uint16_t LAST_WORD = 4095;

@@ -1,0 +1,59 @@
+// What the burn benchmarks share: a program's image for the whole flash, and a burn's progress
+// dots kept off the benchmark's own output.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+
+#include "image/memory_image.h"
+
+namespace lptprog::bench {
+
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0) return;
+        saved_ = ::dup(STDOUT_FILENO);
+        if (saved_ >= 0 && ::dup2(null, STDOUT_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// A program's words over the whole flash: every byte value comes up, 0xFF and 0x7F included, and
+// no page of a page-mode part is all 0xFFFF, so none is skipped.
+inline MemoryImage image_of_a_program()
+{
+    MemoryImage image;
+    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+        image.words[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
+    }
+    image.start = 0;
+    image.end = PROGRAM_LAST_ADDRESS;
+    return image;
+}
+
+}  // namespace lptprog::bench
