@@ -5,21 +5,14 @@
 #include <string>
 
 #include "sim/config.h"
+#include "tests/bench_environment.h"
 #include "tests/case_name.h"
 
 namespace lptprog::sim {
 namespace {
 
-using Environment = std::map<std::string, std::string>;
-
-bool parse(const Environment& environment, BenchConfig& config, std::string& error)
-{
-    const EnvLookup lookup = [&environment](const char* name) -> const char* {
-        const auto found = environment.find(name);
-        return found == environment.end() ? nullptr : found->second.c_str();
-    };
-    return parse_bench_config(lookup, config, error);
-}
+using test::Environment;
+using test::parse;
 
 TEST(ConfigTest, unset_variables_give_a_fresh_chip_on_lpt1)
 {

@@ -14,6 +14,7 @@
 #include "sim/bench.h"
 #include "sim/chip_file.h"
 #include "sim/config.h"
+#include "tests/bench_environment.h"
 #include "tests/case_name.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_part_bench.h"
@@ -21,19 +22,11 @@
 namespace lptprog::sim {
 namespace {
 
+using test::Environment;
+using test::parse;
 using test::part_named;
 using test::read_bytes;
 using test::write_bytes;
-using Environment = std::map<std::string, std::string>;
-
-bool parse(const Environment& environment, BenchConfig& config, std::string& error)
-{
-    const EnvLookup lookup = [&environment](const char* name) -> const char* {
-        const auto found = environment.find(name);
-        return found == environment.end() ? nullptr : found->second.c_str();
-    };
-    return parse_bench_config(lookup, config, error);
-}
 
 TEST(PartConfigTest, part_is_the_at90s8515_unless_named)
 {
