@@ -18,6 +18,43 @@ enum class LockEncoding {
     LOCK_BYTE,
 };
 
+// Which fuses a part has and how their bits are laid out, as the serial interface reaches them.
+// Parts of one family share their fuse bits and clock choices.
+enum class FuseFamily {
+    // AT90S8515, AT90S2313, AT90S1200: no fuse the serial interface can read or write.
+    NONE,
+    // SPIEN and FSTRT, read with the lock bits; only FSTRT can be written.
+    AT90S8535,
+    // One byte: SPIEN BODLEVEL BODEN CKSEL2..0.
+    AT90S4433,
+    // Low: BODLEVEL BODEN SUT1..0 CKSEL3..0. High: S8515C (S8535C) WDTON SPIEN CKOPT EESAVE
+    // BOOTSZ1..0 BOOTRST.
+    ATMEGA8515,
+    // As the ATmega8515 with RSTDISBL in place of the compatibility fuse.
+    ATMEGA8,
+    // High: OCDEN JTAGEN SPIEN CKOPT EESAVE BOOTSZ1..0 BOOTRST.
+    ATMEGA16,
+    // Low: CKDIV8 CKOUT SUT1..0 CKSEL3..0. High: RSTDISBL DWEN SPIEN WDTON EESAVE BODLEVEL2..0.
+    // Extended: SELFPRGEN.
+    ATMEGA48,
+    // As the ATmega48 with BOOTSZ1..0 BOOTRST in the extended byte.
+    ATMEGA88,
+    // High: RSTDISBL DWEN SPIEN WDTON EESAVE BOOTSZ1..0 BOOTRST. Extended: BODLEVEL2..0.
+    ATMEGA328,
+    // High: OCDEN JTAGEN SPIEN WDTON EESAVE BOOTSZ1..0 BOOTRST. Extended: BODLEVEL2..0.
+    ATMEGA164P,
+    // Low: SPIEN EESAVE WDTON CKDIV8 SUT1..0 CKSEL1..0. High: SELFPRGEN DWEN BODLEVEL1..0
+    // RSTDISBL.
+    ATTINY13,
+    // The ATmega48's bytes; the clock choices include the PLL.
+    ATTINY85,
+    // The ATmega48's bytes and the ATtiny24/44/84's clock choices.
+    ATTINY84,
+    // Low: CKDIV8 CKOUT SUT1..0 CKSEL3..0. High: DWEN EESAVE SPIEN WDTON BODLEVEL2..0 RSTDISBL.
+    // Extended: SELFPRGEN.
+    ATTINY2313,
+};
+
 // Waits in microseconds that the datasheet gives for the chip's self-timed operations. 0 where
 // the program's delay units (-x) alone have always timed the part.
 struct WaitTimes {
@@ -49,6 +86,9 @@ struct Part {
     BusyValues flash_busy;
     BusyValues eeprom_busy;
     LockEncoding lock;
+    // Echoes 0x53 during Programming Enable; the AT90S1200 does not.
+    bool echoes_enable;
+    FuseFamily fuses;
 
     bool page_mode() const { return page_words != 0; }
 };
