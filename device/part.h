@@ -108,6 +108,9 @@ const Part* find_part(const DeviceCodes& codes);
 // The part to program a chip that answered codes as: its row, else the default part.
 const Part& part_for(const DeviceCodes& codes);
 
+// Whether codes name a part that enters programming mode without echoing Programming Enable.
+bool enters_without_echo(const DeviceCodes& codes);
+
 // Codes that do not name a part because the chip's answer carries none: no answer (all 0x00 or
 // all 0xFF), or the 00 01 02 of an AT90S whose reads are locked.
 bool unreadable_codes(const DeviceCodes& codes);

@@ -142,6 +142,12 @@ const Part& part_for(const DeviceCodes& codes)
     return part != nullptr ? *part : default_part();
 }
 
+bool enters_without_echo(const DeviceCodes& codes)
+{
+    const Part* part = find_part(codes);
+    return part != nullptr && !part->echoes_enable;
+}
+
 bool unreadable_codes(const DeviceCodes& codes)
 {
     return codes == DeviceCodes{0x00, 0x00, 0x00} || codes == DeviceCodes{0xFF, 0xFF, 0xFF} ||

@@ -50,6 +50,10 @@ public:
     // What the chip answered to the device-code reads at its last entry into programming mode:
     // which part it is, for every operation that depends on it.
     DeviceCodes device_codes{};
+    // Whether codes name a chip that enters programming mode without echoing Programming Enable
+    // (the AT90S1200): only its codes then show that it has entered. Set by the layer that knows
+    // the parts; while unset, a chip is in programming mode only once it has echoed.
+    bool (*enters_without_echo)(const DeviceCodes& codes) = nullptr;
 
 private:
     Port& port_;

@@ -30,6 +30,12 @@ Reply send(Link& link, const std::uint8_t (&instruction)[4])
     return send_instruction(link, instruction[0], instruction[1], instruction[2], instruction[3]);
 }
 
+void enabled(Link& link)
+{
+    if (link.debug) std::printf("Chip enabled \n");
+    link.chip_enabled = true;
+}
+
 }  // namespace
 
 DeviceCodes read_device_codes(Link& link)
@@ -58,10 +64,19 @@ bool enable_programming(Link& link)
         if (link.debug) std::printf("r3=%x \n", reply.r3);
         // The chip answers one byte late, so the echo of 0x53 arrives with the third byte.
         if (reply.r3 == PROGRAMMING_ENABLE[1]) {
-            if (link.debug) std::printf("Chip enabled \n");
-            link.chip_enabled = true;
+            enabled(link);
             link.device_codes = read_device_codes(link);
             return true;
+        }
+        // A chip that never echoes may have entered all the same. Its codes are read before the
+        // extra clock below, which would put a chip in programming mode out of step.
+        if (link.enters_without_echo != nullptr) {
+            const DeviceCodes codes = read_device_codes(link);
+            if (link.enters_without_echo(codes)) {
+                enabled(link);
+                link.device_codes = codes;
+                return true;
+            }
         }
         // One extra clock moves a chip that is out of step by one bit towards the byte frame.
         link.write(link.base, SCK);

@@ -18,6 +18,8 @@ DeviceCodes read_device_codes(Link& link);
 // Locates the cable on first need, then puts the chip into programming mode, sets
 // link.chip_enabled and reads the device codes into link.device_codes (every entry reads them,
 // so that they always describe the chip that is there); nothing is sent when it is set already.
+// After an attempt without the echo, with link.enters_without_echo set, the codes are read before
+// the next attempt: a chip they name as one that gives no echo is in programming mode.
 // False when no cable was found (find_cable has said so) or the chip did not echo ("Chip can not be
 // enabled..." printed, RESET asserted): the caller ends the program.
 [[nodiscard]] bool enable_programming(Link& link);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/part.h"
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "sim/bench.h"
@@ -34,9 +35,11 @@ const Events SCK_PULSE = {"write 02", "delay 4", "write 00", "delay 4"};
 
 class ProgrammingModeTest : public ::testing::Test {
 protected:
-    void wire(const sim::TargetFaults& faults = {}, bool no_target = false)
+    void wire(const sim::TargetFaults& faults = {}, bool no_target = false,
+              const sim::Part& part = sim::default_part())
     {
         sim::BenchConfig config;
+        config.part = &part;
         config.target_faults = faults;
         config.no_target = no_target;
         bench = std::make_unique<sim::Bench>(config);
@@ -147,6 +150,60 @@ TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fa
     const std::vector<std::uint8_t> writes = recorder->writes_to(BASE);
     EXPECT_EQ(writes.size(), 984u);
     EXPECT_EQ(writes.back(), 0x00);
+}
+
+// The AT90S1200 enters programming mode without the echo of 0x53: with the parts known, its codes
+// are read after each attempt without the echo, and before the extra clock, which would put it
+// out of step once it has entered.
+class ChipWithoutEchoTest : public ProgrammingModeTest {
+protected:
+    void wire_at90s1200(int sync_attempt)
+    {
+        sim::TargetFaults faults;
+        faults.sync_attempt = sync_attempt;
+        wire(faults, false, *sim::find_part("AT90S1200"));
+        link->enters_without_echo = lptprog::enters_without_echo;
+    }
+};
+
+TEST_F(ChipWithoutEchoTest, is_known_by_its_codes_after_the_first_attempt)
+{
+    wire_at90s1200(1);
+    link->debug = true;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Sending the programming enable command\n"
+              "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 00 00 00]\n"
+              "r3=0 \n"
+              "[cmd: 30 adr_hi: 00 adr_lo: 00 data: 00 -> 00 30 00 1e]\n"
+              "[cmd: 30 adr_hi: 00 adr_lo: 01 data: 00 -> 00 30 00 90]\n"
+              "[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 30 00 01]\n"
+              "Chip enabled \n");
+    EXPECT_EQ(events(), RESET_PULSE + ENABLED);
+    EXPECT_EQ(link->device_codes, (DeviceCodes{0x1E, 0x90, 0x01}));
+}
+
+TEST_F(ChipWithoutEchoTest, out_of_step_is_known_by_its_codes_at_the_attempt_that_enters)
+{
+    wire_at90s1200(3);
+    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_EQ(events(), RESET_PULSE + ENABLED + SCK_PULSE + ENABLED + SCK_PULSE + ENABLED);
+    EXPECT_EQ(link->device_codes, (DeviceCodes{0x1E, 0x90, 0x01}));
+}
+
+// A chip that should echo is not taken for entered by its codes alone.
+TEST_F(ChipWithoutEchoTest, silent_chip_gets_its_codes_read_after_each_attempt_then_fails)
+{
+    wire({}, true);
+    link->enters_without_echo = lptprog::enters_without_echo;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(enable_programming(*link));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
+    EXPECT_FALSE(link->chip_enabled);
+    Events expected = RESET_PULSE;
+    for (int attempt = 1; attempt <= 10; ++attempt) expected = expected + ENABLED + SCK_PULSE;
+    EXPECT_EQ(events(), expected + Events{"write 00"});
 }
 
 }  // namespace

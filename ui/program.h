@@ -16,6 +16,7 @@ public:
     Program(Port& port, const char* name, EepromWrite eeprom_setting)
         : prog_name(name), eeprom_write(eeprom_setting), link(port)
     {
+        link.enters_without_echo = lptprog::enters_without_echo;
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
