@@ -42,7 +42,9 @@ using bench::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
 constexpr double WRITE_CYCLE_SECONDS = 4e-3;
-constexpr double PROGRAM_BYTES = 2.0 * MEM_IMAGE_WORDS;
+// The AT90S8515's whole flash.
+const std::uint32_t PROGRAM_WORDS = default_part().flash_words;
+const double PROGRAM_BYTES = 2.0 * PROGRAM_WORDS;
 
 void full_program_memory_cycle(benchmark::State& state)
 {
@@ -60,15 +62,15 @@ void full_program_memory_cycle(benchmark::State& state)
         const std::uint64_t cycle_start = bench.now();
         if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
             state.SkipWithError("no chip");
-        const MemoryImage burnt = image_of_a_program();
+        const MemoryImage burnt = image_of_a_program(PROGRAM_WORDS);
         const std::uint64_t burn_start = bench.now();
         if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
             state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
         MemoryImage read_back;
-        read_back.end = PROGRAM_LAST_ADDRESS;
-        read_program_memory(link, 0, PROGRAM_LAST_ADDRESS, read_back.words);
-        if (!write_data_file(MemoryKind::FILE_PROGRAM, rom.c_str(), read_back, FileReports{})) {
+        read_back.end = PROGRAM_WORDS - 1;
+        read_program_memory(link, 0, last_program_address(default_part()), read_back.words);
+        if (!write_data_file(PROGRAM_MEMORY, rom.c_str(), read_back, FileReports{})) {
             state.SkipWithError("the save failed");
         }
         cycle_accesses += bench.now() - cycle_start;
@@ -101,12 +103,12 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
         const QuietStdout quiet;
         if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
             state.SkipWithError("no chip");
-        const MemoryImage burnt = image_of_a_program();
+        const MemoryImage burnt = image_of_a_program(PROGRAM_WORDS);
         const std::uint64_t burn_start = host.now_ns;
         if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
             state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
-        for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+        for (std::size_t a = 0; a < PROGRAM_WORDS; ++a) {
             if (chip.flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");
         }
     }

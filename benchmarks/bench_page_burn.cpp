@@ -1,10 +1,11 @@
-// A full 4096-word burn on the bench of a part, in-process: the simulated time (one microsecond a
-// port access) against the floor of a page-mode burn. The floor is what no programmer of this
-// protocol can beat: every page's self-timed write, plus every instruction the burn cannot do
-// without (the page's word loads, its commit and the read-back that confirms each word) at the
-// port accesses one instruction takes at the SCK rate in use. The parts differ in how the end of
-// a page write is found: the ATmega8515 is polled by value, the ATtiny85 and the ATmega88 answer
-// the ready/busy poll. The AT90S8515 writes byte by byte: its burn is reported on its own.
+// A burn of a part's whole flash on the bench of that part, in-process: the simulated time (one
+// microsecond a port access) against the floor of a page-mode burn. The floor is what no
+// programmer of this protocol can beat: every page's self-timed write, plus every instruction the
+// burn cannot do without (the page's word loads, its commit and the read-back that confirms each
+// word) at the port accesses one instruction takes at the SCK rate in use. The parts differ in how
+// the end of a page write is found: the ATmega8515 is polled by value, the ATtiny85, the ATmega88
+// and the ATmega328P (16384 words, the Arduino Uno's) answer the ready/busy poll. The AT90S8515
+// writes byte by byte: its burn is reported on its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include "benchmarks/burn_bench_support.h"
 #include "device/part.h"
 #include "image/burn.h"
-#include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "link/exchange.h"
 #include "link/link.h"
@@ -57,7 +57,7 @@ void full_burn(benchmark::State& state, const char* part_name)
     }
     sim::BenchConfig config;
     config.part = part;
-    const MemoryImage burnt = image_of_a_program();
+    const MemoryImage burnt = image_of_a_program(part->flash_words);
     std::uint64_t burn_accesses = 0;
     std::uint64_t instruction_accesses = 0;
     for (auto _ : state) {
@@ -77,7 +77,7 @@ void full_burn(benchmark::State& state, const char* part_name)
             break;
         }
         burn_accesses += bench.now() - burn_start;
-        for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+        for (std::size_t a = 0; a < part->flash_words; ++a) {
             if (bench.chip().flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");
         }
     }
@@ -103,6 +103,10 @@ BENCHMARK_CAPTURE(full_burn, ATtiny85, "ATtiny85")
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK_CAPTURE(full_burn, ATmega88, "ATmega88")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(full_burn, ATmega328P, "ATmega328P")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -43,16 +43,16 @@ private:
     int saved_ = -1;
 };
 
-// A program's words over the whole flash: every byte value comes up, 0xFF and 0x7F included, and
-// no page of a page-mode part is all 0xFFFF, so none is skipped.
-inline MemoryImage image_of_a_program()
+// A program's words over a whole flash of `words` words: every byte value comes up, 0xFF and
+// 0x7F included, and no page of a page-mode part is all 0xFFFF, so none is skipped.
+inline MemoryImage image_of_a_program(std::uint32_t words)
 {
     MemoryImage image;
-    for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {
+    for (std::size_t a = 0; a < words; ++a) {
         image.words[a] = static_cast<std::uint16_t>(a * 40503u + 7u);
     }
     image.start = 0;
-    image.end = PROGRAM_LAST_ADDRESS;
+    image.end = words - 1;
     return image;
 }
 

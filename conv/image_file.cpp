@@ -48,7 +48,7 @@ std::optional<LoadedImage> load_memory_file(const DeviceMemory& memory, InputFil
     }
     // Cells that the file does not name between its lowest and highest address read as erased.
     MemoryImage memory_file;
-    if (!read_rom_stream(memory.kind, stream, name, memory_file, conv_reports())) {
+    if (!read_rom_stream(memory, stream, name, memory_file, conv_reports())) {
         return std::nullopt;
     }
     LoadedImage loaded{InputFormat::MEMORY_FILE, empty_image(memory)};
@@ -86,9 +86,9 @@ bool save_memory_file(const DeviceMemory& memory, const ByteImage& image, const 
         memory_file.words[cell] = cell_value(memory, image, cell);
     }
     const auto cells = given_cells(memory, image);
-    memory_file.start = cells ? static_cast<std::uint16_t>(cells->first) : EMPTY_RANGE;
-    memory_file.end = cells ? static_cast<std::uint16_t>(cells->last) : EMPTY_RANGE;
-    return write_data_file(memory.kind, name, memory_file, conv_reports());
+    memory_file.start = cells ? static_cast<std::uint32_t>(cells->first) : EMPTY_RANGE;
+    memory_file.end = cells ? static_cast<std::uint32_t>(cells->last) : EMPTY_RANGE;
+    return write_data_file(memory, name, memory_file, conv_reports());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "link/link.h"
 
@@ -93,6 +94,16 @@ struct Part {
     bool page_mode() const { return page_words != 0; }
 };
 
+// The last address of the part's program memory (a word address) and of its EEPROM.
+constexpr std::uint16_t last_program_address(const Part& part)
+{
+    return static_cast<std::uint16_t>(part.flash_words - 1);
+}
+constexpr std::uint16_t last_eeprom_address(const Part& part)
+{
+    return static_cast<std::uint16_t>(part.eeprom_bytes - 1);
+}
+
 // Whether a write of value cannot be confirmed by polling because a busy cell reads as it.
 constexpr bool reads_as_busy(const BusyValues& busy, std::uint8_t value)
 {
@@ -104,6 +115,13 @@ const Part& default_part();
 
 // The row whose signature is codes; nullptr for codes outside the table.
 const Part* find_part(const DeviceCodes& codes);
+
+// The row of the part named name, in any case ("atmega328p"); nullptr for a name outside the
+// table.
+const Part* find_part_named(const char* name);
+
+// Every part of the table, the default first.
+std::vector<const Part*> all_parts();
 
 // The part to program a chip that answered codes as: its row, else the default part.
 const Part& part_for(const DeviceCodes& codes);

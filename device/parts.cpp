@@ -1,5 +1,9 @@
 #include "device/part.h"
 
+#include <strings.h>
+
+#include "device/memory_map.h"
+
 namespace lptprog {
 
 namespace {
@@ -111,11 +115,12 @@ constexpr Part PARTS[] = {
     part("ATtiny2313", {0x1E, 0x91, 0x0A}, {1024, 16, 128, 4}, TINY, FuseFamily::ATTINY2313),
 };
 
-// Every flash address of every part fits the 16 address bits an instruction carries.
+// Every address of every part fits the 16 address bits an instruction carries, and the memory
+// image holds each memory whole.
 constexpr bool addresses_fit()
 {
     for (const Part& p : PARTS) {
-        if (p.flash_words > 65536 || p.eeprom_bytes > 65536) return false;
+        if (p.flash_words > MEM_IMAGE_WORDS || p.eeprom_bytes > MEM_IMAGE_WORDS) return false;
     }
     return true;
 }
@@ -134,6 +139,21 @@ const Part* find_part(const DeviceCodes& codes)
         if (part.signature == codes) return &part;
     }
     return nullptr;
+}
+
+const Part* find_part_named(const char* name)
+{
+    for (const Part& part : PARTS) {
+        if (strcasecmp(part.name, name) == 0) return &part;
+    }
+    return nullptr;
+}
+
+std::vector<const Part*> all_parts()
+{
+    std::vector<const Part*> parts;
+    for (const Part& part : PARTS) parts.push_back(&part);
+    return parts;
 }
 
 const Part& part_for(const DeviceCodes& codes)

@@ -16,12 +16,12 @@ constexpr int EEPROM_BYTES_PER_LINE = 16;
 
 // Sends a read instruction for address a; the chip answers with the byte in the fourth byte of
 // the instruction, and a read needs no time, so no delay follows.
-std::uint8_t read_byte(Link& link, std::uint8_t cmd, int a)
+std::uint8_t read_byte(Link& link, std::uint8_t cmd, std::uint32_t a)
 {
     return send_instruction(link, cmd, a >> 8, a & 0xFF, 0x00).r4;
 }
 
-void read_program_word(Link& link, int a, std::uint16_t (&image)[MEM_IMAGE_WORDS])
+void read_program_word(Link& link, std::uint32_t a, std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
     if (link.debug) std::printf("%4.4x : ", a);
     const std::uint8_t high = read_byte(link, READ_PROGRAM_HIGH, a);
@@ -33,16 +33,16 @@ void read_program_word(Link& link, int a, std::uint16_t (&image)[MEM_IMAGE_WORDS
 
 }  // namespace
 
-void read_program_memory(Link& link, std::int16_t start, std::int16_t end,
+void read_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    for (int a = start; a <= end; ++a) read_program_word(link, a, image);
+    for (std::uint32_t a = start; a <= end; ++a) read_program_word(link, a, image);
 }
 
-void read_eeprom_memory(Link& link, std::int16_t start, std::int16_t end,
+void read_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end,
                         std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    for (int a = start; a <= end; ++a) {
+    for (std::uint32_t a = start; a <= end; ++a) {
         if (link.debug) std::printf("%4.4x : ", a);
         image[a] = read_byte(link, READ_EEPROM, a);
         // No line end: the next address's trace goes on in the same line.
@@ -50,21 +50,21 @@ void read_eeprom_memory(Link& link, std::int16_t start, std::int16_t end,
     }
 }
 
-void list_program_memory(Link& link, std::int16_t start, std::int16_t end,
+void list_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    for (int a = start; a <= end; ++a) read_program_word(link, a, image);
+    for (std::uint32_t a = start; a <= end; ++a) read_program_word(link, a, image);
     // Lines are counted from the first address listed, not aligned to multiples of 8.
-    for (int a = start, n = 0; a <= end; ++a, ++n) {
+    for (std::uint32_t a = start, n = 0; a <= end; ++a, ++n) {
         if (n % PROGRAM_WORDS_PER_LINE == 0) std::printf("\n%4.4x :", a);
         std::printf(" %04x", image[a]);
     }
     std::printf("\n");
 }
 
-void list_eeprom_memory(Link& link, std::int16_t start, std::int16_t end)
+void list_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end)
 {
-    for (int a = start, n = 0; a <= end; ++a, ++n) {
+    for (std::uint32_t a = start, n = 0; a <= end; ++a, ++n) {
         const std::uint8_t value = read_byte(link, READ_EEPROM, a);
         if (n % EEPROM_BYTES_PER_LINE == 0) std::printf("\n%3.3x :", a);
         std::printf(" %02x", value);

@@ -9,20 +9,20 @@
 
 namespace lptprog {
 
-// Each takes an inclusive range read in ascending order, 0 <= start <= end <= the memory's last
-// address, and needs the chip in programming mode. Nothing read is verified. `image` is indexed
-// by address; only the words of the range are written.
+// Each takes an inclusive range read in ascending order, start <= end <= the memory's last
+// address (65535 on the largest part), and needs the chip in programming mode. Nothing read is
+// verified. `image` is indexed by address; only the words of the range are written.
 
 // Reads each word into image.
-void read_program_memory(Link& link, std::int16_t start, std::int16_t end,
+void read_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 // Reads each byte into the low half of image, the high half 0.
-void read_eeprom_memory(Link& link, std::int16_t start, std::int16_t end,
+void read_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end,
                         std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 // Reads each word into image, then lists them from there.
-void list_program_memory(Link& link, std::int16_t start, std::int16_t end,
+void list_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 // Reads and lists each byte.
-void list_eeprom_memory(Link& link, std::int16_t start, std::int16_t end);
+void list_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end);
 
 }  // namespace lptprog

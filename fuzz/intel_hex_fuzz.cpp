@@ -4,18 +4,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device/part.h"
 #include "fuzz/fuzz_support.h"
 #include "image/byte_image.h"
 #include "image/intel_hex.h"
+#include "image/memory_kind.h"
 
 using namespace lptprog;
 
-// The first byte picks the memory (bit 0: EEPROM) and whether EEPROM data at avr-gcc's link
-// address is taken, as the programmer takes it (bit 1); the rest is the file's text.
+// The first byte picks the memory (bit 0: EEPROM), whether EEPROM data at avr-gcc's link
+// address is taken, as the programmer takes it (bit 1), and the part (bit 2: the ATmega1284P,
+// whose flash reaches beyond 64 KiB; else the default part); the rest is the file's text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    const DeviceMemory& memory = (data[0] & 0x01) != 0 ? EEPROM_MEMORY : PROGRAM_MEMORY;
+    static const Part& largest = *find_part_named("ATmega1284P");
+    const DeviceMemory memory =
+        device_memory((data[0] & 0x01) != 0 ? MemoryKind::FILE_EEPROM : MemoryKind::FILE_PROGRAM,
+                      (data[0] & 0x04) != 0 ? largest : default_part());
     const EepromLinkAddress link_address =
         (data[0] & 0x02) != 0 ? EepromLinkAddress::TAKEN : EepromLinkAddress::REFUSED;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -32,9 +32,9 @@ int shown(std::uint16_t value)
 }  // namespace
 
 // The first byte: bit 0 console (else argument texts), bit 1 base 16 (else 0), bit 2 an end is
-// wanted, bit 3 debug output, bits 4-6 the bounds. The rest: the console's input, or the start
-// text and the end text, split at the first NUL (no NUL: no end text, the end is asked for on
-// the console, which then holds one line).
+// wanted, bit 3 debug output, bits 4-6 the bounds, bit 7 addresses read as written. The rest: the
+// console's input, or the start text and the end text, split at the first NUL (no NUL: no end text,
+// the end is asked for on the console, which then holds one line).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool end_wanted = (data[0] & 0x04) != 0;
     const bool debug = (data[0] & 0x08) != 0;
     const Bounds bounds = BOUNDS[(data[0] >> 4) & 0x07];
+    const AddressReading reading =
+        (data[0] & 0x80) != 0 ? AddressReading::AS_WRITTEN : AddressReading::LOW_16_BITS;
 
     std::string console_text;
     std::vector<std::string> texts;
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Console console = input.console();
         result = get_mem_range(console, debug, from_console ? "Fuzz memory list" : "", start_text,
                                end_text, base, bounds.low, bounds.high, &start,
-                               end_wanted ? &end : nullptr);
+                               end_wanted ? &end : nullptr, reading);
         consumed = std::ftell(input.stream());
     }
 
@@ -78,7 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // An empty answer at the end prompt takes the upper bound as it stands.
     if (result && end_wanted) {
-        fuzz::check(end <= bounds.high && (shown(end) >= shown(start) || end == bounds.high),
+        const bool not_below_start = reading == AddressReading::AS_WRITTEN
+                                         ? end >= start
+                                         : shown(end) >= shown(start) || end == bounds.high;
+        fuzz::check(end <= bounds.high && not_below_start,
                     "an accepted end lies between the start and the upper bound");
     }
     if (!result) fuzz::check(end == UNTOUCHED, "a failed prompt stores no end");

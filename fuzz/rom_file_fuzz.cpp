@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "device/memory_map.h"
+#include "device/part.h"
 #include "fuzz/fuzz_support.h"
+#include "image/byte_image.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
@@ -45,22 +48,24 @@ bool range_is_empty(const MemoryImage& image)
 
 }  // namespace
 
-// The first byte picks the kind (bit 0) and debug output (bit 1); the rest is the file.
+// The first byte picks the kind (bit 0), debug output (bit 1) and the part whose memory the file
+// must fit (bits 2 to 7, the default part at 0); the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
     const fuzz::InScratchFolder folder;
     const MemoryKind kind =
         (data[0] & 0x01) != 0 ? MemoryKind::FILE_EEPROM : MemoryKind::FILE_PROGRAM;
-    const std::uint16_t last =
-        kind == MemoryKind::FILE_EEPROM ? EEPROM_LAST_ADDRESS : PROGRAM_LAST_ADDRESS;
+    static const std::vector<const Part*> parts = all_parts();
+    const DeviceMemory memory = device_memory(kind, *parts[(data[0] >> 2) % parts.size()]);
+    const std::uint32_t last = memory.last_address();
     FileReports reports;
     reports.echo_lines = (data[0] & 0x02) != 0;
     fuzz::check(write_bytes(INPUT_NAME, data + 1, size - 1), "the input file can be written");
 
     MemoryImage image;
     fill_image(image, 0x5A5A);
-    const bool loaded = read_rom_file(kind, INPUT_NAME, image, reports);
+    const bool loaded = read_rom_file(memory, INPUT_NAME, image, reports);
     fuzz::check(range_is_empty(image) || (image.start <= image.end && image.end <= last),
                 "the range is empty or lies within the memory");
     for (std::size_t address = 0; address < MEM_IMAGE_WORDS; ++address) {
@@ -78,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint16_t& word : saved.words) word &= 0xFF;
     }
     reports.echo_lines = false;
-    fuzz::check(write_data_file(kind, SAVED_NAME, saved, reports), "the loaded range saves");
+    fuzz::check(write_data_file(memory, SAVED_NAME, saved, reports), "the loaded range saves");
     MemoryImage reloaded;
     fill_image(reloaded, 0xA5A5);
-    fuzz::check(read_rom_file(kind, SAVED_NAME, reloaded, reports), "a saved file loads");
+    fuzz::check(read_rom_file(memory, SAVED_NAME, reloaded, reports), "a saved file loads");
     fuzz::check(reloaded.start == saved.start && reloaded.end == saved.end,
                 "a saved file loads with the same range");
     for (std::size_t address = saved.start; address <= saved.end; ++address) {

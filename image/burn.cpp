@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "device/memory_map.h"
 #include "device/page_write.h"
 #include "device/part.h"
 
@@ -14,17 +13,16 @@ namespace {
 
 constexpr std::uint32_t ADDRESSES_PER_DOT = 100;
 
-struct BurntMemory {
-    const char* name;
-    std::uint16_t last_address;
-};
-
-constexpr BurntMemory BURNT_PROGRAM = {"Flash", PROGRAM_LAST_ADDRESS};
-constexpr BurntMemory BURNT_EEPROM = {"EEPROM", EEPROM_LAST_ADDRESS};
-
-const BurntMemory& burnt_memory(MemoryKind kind)
+// The memory's name in the burn's opening line.
+const char* burnt_name(MemoryKind kind)
 {
-    return kind == MemoryKind::FILE_PROGRAM ? BURNT_PROGRAM : BURNT_EEPROM;
+    return kind == MemoryKind::FILE_PROGRAM ? "Flash" : "EEPROM";
+}
+
+std::uint16_t last_address(MemoryKind kind, const Part& part)
+{
+    return kind == MemoryKind::FILE_PROGRAM ? last_program_address(part)
+                                            : last_eeprom_address(part);
 }
 
 // Counts the addresses written and prints a dot for the first and every hundredth after it.
@@ -84,25 +82,25 @@ bool write_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind, std
 
 bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image)
 {
-    const BurntMemory& memory = burnt_memory(kind);
-    std::printf("writing %s memory (%d-%d)\n", memory.name, static_cast<std::int16_t>(image.start),
-                static_cast<std::int16_t>(image.end));
+    const Part& part = part_for(link.device_codes);
+    std::printf("writing %s memory (%ld-%ld)\n", burnt_name(kind), shown_address(image.start),
+                shown_address(image.end));
     std::fflush(stdout);
-    if (image.end > memory.last_address) {
+    const std::uint16_t last = last_address(kind, part);
+    if (image.end > last) {
         // The message says "Flash" for either memory.
-        std::fprintf(stderr, "Error! Flash memory buffer not in range %d...%d!!\n", 0,
-                     memory.last_address);
+        std::fprintf(stderr, "Error! Flash memory buffer not in range %d...%d!!\n", 0, int{last});
         return false;
     }
 
     Dots dots;
-    const Part& part = part_for(link.device_codes);
     bool burnt = true;
     if (kind == MemoryKind::FILE_PROGRAM && part.page_mode()) {
         burnt = burn_pages(link, part, image, dots);
     } else {
         for (std::uint32_t address = image.start; burnt && address <= image.end; ++address) {
-            burnt = write_image_word(link, eeprom_write, kind, address, image.words[address]);
+            burnt = write_image_word(link, eeprom_write, kind, static_cast<std::uint16_t>(address),
+                                     image.words[address]);
             if (burnt) dots.written();
         }
     }

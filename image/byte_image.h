@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "device/memory_map.h"
+#include "device/part.h"
 #include "image/memory_kind.h"
 
 namespace lptprog {
 
-// A memory and its cells: the unit the ROM or EEP file has one line for.
+// A memory of a part and its cells: the unit the ROM or EEP file has one line for.
 struct DeviceMemory {
     // FILE_PROGRAM (ROM file) or FILE_EEPROM (EEP file).
     MemoryKind kind;
@@ -24,22 +26,24 @@ struct DeviceMemory {
     // file does.
     const char* cell_name;
     int address_digits;
+    // The part whose memory it is, named by the report of a file that does not fit it; nullptr
+    // for the default part, whose reports have always named none.
+    const char* part_name;
 
     std::size_t bytes() const { return cells * cell_bytes; }
+    std::uint16_t last_address() const { return static_cast<std::uint16_t>(cells - 1); }
 };
 
-constexpr DeviceMemory PROGRAM_MEMORY = {MemoryKind::FILE_PROGRAM,
-                                         PROGRAM_MAP.cell_bytes,
-                                         PROGRAM_MAP.last_address + 1u,
-                                         "program memory",
-                                         "word",
-                                         6};
-constexpr DeviceMemory EEPROM_MEMORY = {MemoryKind::FILE_EEPROM,
-                                        EEPROM_MAP.cell_bytes,
-                                        EEPROM_MAP.last_address + 1u,
-                                        "EEPROM",
-                                        "byte",
-                                        4};
+// The memory of kind on part.
+DeviceMemory device_memory(MemoryKind kind, const Part& part);
+
+// The default part's memories.
+extern const DeviceMemory PROGRAM_MEMORY;
+extern const DeviceMemory EEPROM_MEMORY;
+
+// What a file beyond the memory is told: "program memory holds 8192 bytes", and on a part other
+// than the default " on the ATmega328P" after it.
+std::string memory_holds(const DeviceMemory& memory);
 
 // avr-gcc links every memory into one address space: program memory from 0, RAM from 0x800000
 // (the initial values of .data lie in program memory, where its load address points), the

@@ -146,9 +146,9 @@ bool place_segments(const std::vector<Segment>& segments, const std::string& byt
         if (start + segment.size > memory.bytes()) {
             const std::uint64_t beyond =
                 linked.first + std::max<std::uint64_t>(start, memory.bytes());
-            reason = format_message("data beyond the device: address 0x%04llx, %s holds %zu bytes",
-                                    static_cast<unsigned long long>(beyond), memory.name,
-                                    memory.bytes());
+            reason = format_message("data beyond the device: address 0x%04llx, ",
+                                    static_cast<unsigned long long>(beyond)) +
+                     memory_holds(memory);
             return false;
         }
         for (std::uint64_t i = 0; i < segment.size; ++i) {

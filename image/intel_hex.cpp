@@ -151,9 +151,9 @@ bool memory_address(std::uint64_t file_address, const DeviceMemory& memory,
                         file_address >= AVR_GCC_EEPROM_ADDRESS;
     address = linked ? file_address - AVR_GCC_EEPROM_ADDRESS : file_address;
     if (address >= memory.bytes()) {
-        reason = format_message("data beyond the device: address 0x%04llx, %s holds %zu bytes",
-                                static_cast<unsigned long long>(file_address), memory.name,
-                                memory.bytes());
+        reason = format_message("data beyond the device: address 0x%04llx, ",
+                                static_cast<unsigned long long>(file_address)) +
+                 memory_holds(memory);
         if (eeprom && addressing.link_address == EepromLinkAddress::REFUSED &&
             file_address >= AVR_GCC_EEPROM_ADDRESS) {
             reason +=
@@ -293,17 +293,28 @@ std::string write_intel_hex(const ByteImage& image)
 {
     std::string text;
     std::vector<std::uint8_t> data;
+    // The upper 16 bits of the address that the records' offsets add to.
+    std::size_t segment = 0;
     for (std::size_t address = 0; address < image.size();) {
         if (!image[address]) {
             ++address;
             continue;
         }
         const std::size_t start = address;
+        // A record's offset has 16 bits: it ends where the next 64 KiB begin.
+        const std::size_t segment_end = (start | 0xFFFF) + 1;
         data.clear();
-        while (address < image.size() && image[address] && data.size() < WRITTEN_RECORD_BYTES) {
+        while (address < image.size() && address < segment_end && image[address] &&
+               data.size() < WRITTEN_RECORD_BYTES) {
             data.push_back(*image[address++]);
         }
-        append_record(text, DATA_RECORD, start, data);
+        if (start >> 16 != segment) {
+            segment = start >> 16;
+            append_record(
+                text, LINEAR_ADDRESS_RECORD, 0,
+                {static_cast<std::uint8_t>(segment >> 8), static_cast<std::uint8_t>(segment)});
+        }
+        append_record(text, DATA_RECORD, start & 0xFFFF, data);
     }
     append_record(text, END_OF_FILE_RECORD, 0, {});
     return text;

@@ -45,8 +45,9 @@ HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory,
                              EepromLinkAddress link_address);
 
 // Data records of at most 16 bytes for each run of given bytes, in ascending order, then the
-// end-of-file record; upper-case digits, LF line ends, as the AVR tools write them. Both memories
-// lie below 64 KiB, so no extended address record is needed.
+// end-of-file record; upper-case digits, LF line ends, as the AVR tools write them. Data beyond
+// 64 KiB (only the ATmega1284P's flash) follows an extended linear address record, as avr-objcopy
+// writes it; below that no such record is needed.
 std::string write_intel_hex(const ByteImage& image);
 
 }  // namespace lptprog

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "device/memory_map.h"
+#include "image/byte_image.h"
 #include "image/file_reports.h"
 #include "image/memory_kind.h"
 #include "image/output_file.h"
@@ -21,21 +22,15 @@ struct FileFormat {
     // High and low part of the address, a colon, the value.
     const char* scan_format;
     const char* line_format;
-    std::uint16_t last_address;
     // A program word, or an EEPROM byte.
     unsigned highest_value;
     // Leads the report of a save.
     const char* saved_name;
 };
 
-constexpr FileFormat ROM_FILE = {11,
-                                 "%4x%2x:%x",
-                                 "%6.6x:%4.4x\n",
-                                 PROGRAM_LAST_ADDRESS,
-                                 PROGRAM_MAP.max_value,
+constexpr FileFormat ROM_FILE = {11, "%4x%2x:%x", "%6.6x:%4.4x\n", PROGRAM_MAP.max_value,
                                  "Program memory "};
-constexpr FileFormat EEP_FILE = {
-    7, "%2x%2x:%x", "%4.4x:%2.2x\n", EEPROM_LAST_ADDRESS, EEPROM_MAP.max_value, "EEPROM "};
+constexpr FileFormat EEP_FILE = {7, "%2x%2x:%x", "%4.4x:%2.2x\n", EEPROM_MAP.max_value, "EEPROM "};
 
 // Lines are taken 19 characters at a time: a longer one fails the length check as 19.
 constexpr std::size_t LINE_READ_LIMIT = 19;
@@ -65,9 +60,10 @@ struct InputCloser {
 };
 
 // Checks one line (cut at its line feed) and stores it; false after the report of a bad line.
-bool load_line(const FileFormat& format, const char* name, int line_number, const char* line,
+bool load_line(const DeviceMemory& memory, const char* name, int line_number, const char* line,
                MemoryImage& image, const FileReports& reports)
 {
+    const FileFormat& format = format_of(memory.kind);
     std::FILE* out = reports.line_stream();
     const std::size_t length = std::strlen(line);
     if (length != format.line_length) {
@@ -98,11 +94,16 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
     // The address as the line gives it, before any cut to 16 bits: 010000 is beyond the memory,
     // not an alias of address 0.
     const unsigned long address = static_cast<unsigned long>(high) << 8 | low;
-    if (address > format.last_address) {
+    if (address > memory.last_address()) {
         std::fprintf(out, "%sBad address at %s line %d\n", reports.lead, name, line_number);
         std::fprintf(out, "   Bad input : %s\n", line);
-        std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
-                     format.last_address);
+        if (memory.part_name == nullptr) {
+            std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
+                         int{memory.last_address()});
+        } else {
+            std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d on the %s)\n", address, 0,
+                         int{memory.last_address()}, memory.part_name);
+        }
         return false;
     }
     // A value the memory cannot hold would be burnt cut, as a value the file never gave.
@@ -114,7 +115,7 @@ bool load_line(const FileFormat& format, const char* name, int line_number, cons
         return false;
     }
 
-    const auto stored = static_cast<std::uint16_t>(address);
+    const auto stored = static_cast<std::uint32_t>(address);
     image.words[stored] = static_cast<std::uint16_t>(value);
     if (image.end == EMPTY_RANGE) image.start = image.end = stored;
     image.start = std::min(image.start, stored);
@@ -132,7 +133,7 @@ bool write_failed(OutputFile& file, const char* name, const FileReports& reports
 
 }  // namespace
 
-bool read_rom_file(MemoryKind kind, const char* name, MemoryImage& image,
+bool read_rom_file(const DeviceMemory& memory, const char* name, MemoryImage& image,
                    const FileReports& reports)
 {
     const std::unique_ptr<std::FILE, InputCloser> file(std::fopen(name, "rb"));
@@ -140,13 +141,12 @@ bool read_rom_file(MemoryKind kind, const char* name, MemoryImage& image,
         report_file_failure(reports, FileFailure::OPEN_INPUT, name, errno);
         return false;
     }
-    return read_rom_stream(kind, file.get(), name, image, reports);
+    return read_rom_stream(memory, file.get(), name, image, reports);
 }
 
-bool read_rom_stream(MemoryKind kind, std::FILE* file, const char* name, MemoryImage& image,
-                     const FileReports& reports)
+bool read_rom_stream(const DeviceMemory& memory, std::FILE* file, const char* name,
+                     MemoryImage& image, const FileReports& reports)
 {
-    const FileFormat& format = format_of(kind);
     image.start = image.end = EMPTY_RANGE;
 
     TextReader reader(file);
@@ -163,21 +163,21 @@ bool read_rom_stream(MemoryKind kind, std::FILE* file, const char* name, MemoryI
         }
         // The stream has dropped every carriage return already.
         line[std::strcspn(line, "\n")] = '\0';
-        if (!load_line(format, name, line_number, line, image, reports)) return false;
+        if (!load_line(memory, name, line_number, line, image, reports)) return false;
     }
 }
 
-bool write_data_file(MemoryKind kind, const char* name, const MemoryImage& image,
+bool write_data_file(const DeviceMemory& memory, const char* name, const MemoryImage& image,
                      const FileReports& reports)
 {
-    const FileFormat& format = format_of(kind);
+    const FileFormat& format = format_of(memory.kind);
     OutputFile file;
     if (!file.open(name)) {
         report_file_failure(reports, FileFailure::OPEN_OUTPUT, name, errno);
         return false;
     }
     // Only addresses that the memory has: this is also what keeps an empty range empty.
-    const std::uint32_t end = std::min<std::uint32_t>(image.end, format.last_address);
+    const std::uint32_t end = std::min<std::uint32_t>(image.end, memory.last_address());
     for (std::uint32_t address = image.start; address <= end; ++address) {
         char line[SAVED_LINE_SIZE + 1];
         // At most 12 characters: nothing can be cut.
@@ -191,8 +191,8 @@ bool write_data_file(MemoryKind kind, const char* name, const MemoryImage& image
         // Only a conversion of a file without data saves this: its range would read -1--1.
         std::printf("file %s written (no data: empty file)\n", name);
     } else {
-        std::printf("file %s written (%d-%d)\n", name, static_cast<std::int16_t>(image.start),
-                    static_cast<std::int16_t>(image.end));
+        std::printf("file %s written (%ld-%ld)\n", name, shown_address(image.start),
+                    shown_address(image.end));
     }
     return true;
 }

@@ -47,8 +47,8 @@ std::size_t write_instructions(const Events& events)
 struct RangeCase {
     const char* name;
     MemoryKind kind;
-    std::uint16_t start;
-    std::uint16_t end;
+    std::uint32_t start;
+    std::uint32_t end;
     Output expected;
     std::size_t writes;
     // lptprog-ee leaves erased EEPROM bytes alone: they hold 0xFF already.
@@ -91,8 +91,8 @@ const RangeCase range_cases[] = {
      0},
     {"empty_range_of_a_load_without_lines",
      MemoryKind::FILE_PROGRAM,
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {false, "writing Flash memory (-1--1)\n",
       "Error! Flash memory buffer not in range 0...4095!!\n"},
      0,
@@ -199,8 +199,7 @@ TEST_P(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     EXPECT_EQ(output.err, "Error! Write to flash memory low byte 0x095 failed! (0xff!=0x2a)\n");
     const auto& flash = chip_on_bench.bench.chip().flash;
     for (std::size_t a = 0; a < 149; ++a) ASSERT_EQ(flash[a], word(a)) << "address " << a;
-    for (std::size_t a = 149; a < MEM_IMAGE_WORDS; ++a)
-        ASSERT_EQ(flash[a], 0xFFFF) << "address " << a;
+    for (std::size_t a = 149; a < flash.size(); ++a) ASSERT_EQ(flash[a], 0xFFFF) << "address " << a;
 }
 
 INSTANTIATE_TEST_SUITE_P(, Burn, test::EEPROM_SETTINGS, test::ProgramName());

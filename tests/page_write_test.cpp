@@ -252,7 +252,7 @@ TEST(PageBurn, stops_after_the_page_with_the_failed_word_without_a_line_end)
     for (std::size_t a = 0; a < 160; ++a) {
         ASSERT_EQ(flash[a], a == 149 ? 0x0000 : word(a)) << "address " << a;
     }
-    for (std::size_t a = 160; a < MEM_IMAGE_WORDS; ++a) {
+    for (std::size_t a = 160; a < flash.size(); ++a) {
         ASSERT_EQ(flash[a], 0xFFFF) << "address " << a;
     }
 }

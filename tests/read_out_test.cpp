@@ -17,10 +17,10 @@ namespace {
 
 using Events = std::vector<std::string>;
 using Words = std::uint16_t[MEM_IMAGE_WORDS];
-using Read = void (*)(Link& link, std::int16_t start, std::int16_t end, Words& words);
+using Read = void (*)(Link& link, std::uint16_t start, std::uint16_t end, Words& words);
 
 // The EEPROM listing keeps nothing of what it reads.
-void list_eeprom(Link& link, std::int16_t start, std::int16_t end, Words&)
+void list_eeprom(Link& link, std::uint16_t start, std::uint16_t end, Words&)
 {
     list_eeprom_memory(link, start, end);
 }

@@ -121,21 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
             .out(MENU_START + PROMPT + "start addressEEPROM memory list (0...511) [0]: " +
                  "ending addressEEPROM memory list (510...511) [511]: \n1fe : fe ff\n" + PROMPT +
                  QUIT),
-        // Ranges: an option's range is checked before the cable is looked for.
+        // Ranges: an option's range is checked against the memory of the part that the chip says
+        // it is, so the chip is asked first.
         reads("dp_with_one_argument_is_a_usage_error", {"-x1", "-dp", "5"}).err(USAGE).status(1),
         reads("dp_end_below_start_fails_untouched", {"-x1", "-dp", "10", "5"})
-            .out("Illegal finish address 5! (must be 10...4095)\n")
+            .out(FOUND + "Illegal finish address 5! (must be 10...4095)\n")
             .status(1),
         reads("dp_empty_start_is_0", {"-x1", "-dp", "", "5"})
             .out(FOUND + "\n0000 : a000 a001 a002 a003 a004 a005\n"),
         reads("dp_empty_end_is_0_and_fails", {"-x1", "-dp", "10", ""})
-            .out("Illegal finish address 0! (must be 10...4095)\n")
+            .out(FOUND + "Illegal finish address 0! (must be 10...4095)\n")
             .status(1),
         reads("de_above_511_fails", {"-x1", "-de", "512", "512"})
-            .out("Illegal start address 512! (must be 0...511)\n")
+            .out(FOUND + "Illegal start address 512! (must be 0...511)\n")
             .status(1),
         reads("de_non_numeric_fails", {"-x1", "-de", "1x", "5"})
-            .out("Non-numeric input!\n")
+            .out(FOUND + "Non-numeric input!\n")
             .status(1),
         reads("menu_non_numeric_range_ends_with_0", {"-x1"})
             .input("DP\nabc\nDD\n")

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/byte_image.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "tests/case_name.h"
@@ -57,6 +58,12 @@ std::string system_report(const std::string& name, int error)
     return name + ": " + std::strerror(error) + "\n";
 }
 
+// The default part's memory of kind.
+const DeviceMemory& memory_of(MemoryKind kind)
+{
+    return kind == MemoryKind::FILE_PROGRAM ? PROGRAM_MEMORY : EEPROM_MEMORY;
+}
+
 class RomFile : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -71,8 +78,8 @@ struct LoadCase {
     std::string contents;
     bool debug;
     Output expected;
-    std::uint16_t start;
-    std::uint16_t end;
+    std::uint32_t start;
+    std::uint32_t end;
     // The image words the load changes; every other word stays erased.
     Words words;
 };
@@ -114,8 +121,8 @@ const LoadCase load_cases[] = {
      false,
      {false, "Bad data at {file} line 1\n   Bad input : 0000:12\n   Bad len   : 7 (expected 11)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"empty_line_after_the_last_line_end",
      MemoryKind::FILE_EEPROM,
@@ -133,16 +140,16 @@ const LoadCase load_cases[] = {
       "Bad data at {file} line 1\n   Bad input : 000000000000:123456\n"
       "   Bad len   : 19 (expected 11)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"scan_reports_the_fields_it_converted",
      MemoryKind::FILE_PROGRAM,
      "000000-1234\r\n",
      false,
      {false, "Bad format at {file} line 1 (2)\n   Bad input : 000000-1234\n", ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"address_beyond_program_memory",
      MemoryKind::FILE_PROGRAM,
@@ -152,8 +159,8 @@ const LoadCase load_cases[] = {
       "Bad address at {file} line 1\n   Bad input : 001fff:1234\n"
       "   Bad addr  : 0x1fff (expected 0...4095)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"address_that_is_negative_in_16_bits",
      MemoryKind::FILE_PROGRAM,
@@ -163,8 +170,8 @@ const LoadCase load_cases[] = {
       "Bad address at {file} line 1\n   Bad input : 00f000:1234\n"
       "   Bad addr  : 0xf000 (expected 0...4095)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     // Addresses are checked whole: cut to 16 bits they would alias words at the bottom.
     {"address_beyond_16_bits",
@@ -186,8 +193,8 @@ const LoadCase load_cases[] = {
       "Bad address at {file} line 1\n   Bad input : ff0005:5678\n"
       "   Bad addr  : 0xff0005 (expected 0...4095)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"program_address_4096_is_one_beyond",
      MemoryKind::FILE_PROGRAM,
@@ -220,8 +227,8 @@ const LoadCase load_cases[] = {
       "Bad value at {file} line 1\n   Bad input : 00000:12345\n"
       "   Bad value : 0x12345 (expected 0x0...0xffff)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"eeprom_value_beyond_a_byte",
      MemoryKind::FILE_EEPROM,
@@ -231,8 +238,8 @@ const LoadCase load_cases[] = {
       "Bad value at {file} line 1\n   Bad input : 001:123\n"
       "   Bad value : 0x123 (expected 0x0...0xff)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"address_beyond_eeprom",
      MemoryKind::FILE_EEPROM,
@@ -242,16 +249,16 @@ const LoadCase load_cases[] = {
       "Bad address at {file} line 1\n   Bad input : 02ff:00\n   Bad addr  : 0x2ff (expected "
       "0...511)\n",
       ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"empty_file_loads_the_empty_range",
      MemoryKind::FILE_PROGRAM,
      "",
      false,
      {true, "", ""},
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {}},
     {"last_line_without_a_line_end",
      MemoryKind::FILE_PROGRAM,
@@ -318,7 +325,7 @@ TEST_P(LoadFile, stores_each_line_or_reports_the_first_bad_one)
     image.end = 9;
 
     const Output output =
-        captured([&] { return read_rom_file(c.kind, name.c_str(), image, reports); });
+        captured([&] { return read_rom_file(memory_of(c.kind), name.c_str(), image, reports); });
 
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, naming(c.expected.out, name));
@@ -340,8 +347,8 @@ TEST_F(RomFile, file_that_cannot_be_opened_leaves_image_and_range_alone)
     const std::string name = dir.file("missing.rom");
     image.start = 7;
     image.end = 9;
-    const Output output = captured(
-        [&] { return read_rom_file(MemoryKind::FILE_PROGRAM, name.c_str(), image, reports); });
+    const Output output =
+        captured([&] { return read_rom_file(PROGRAM_MEMORY, name.c_str(), image, reports); });
     EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot open input file " + name + "!\n" + system_report(name, ENOENT));
@@ -353,18 +360,115 @@ TEST_F(RomFile, read_error_fails_the_load)
 {
     // A directory opens for reading, and then every read fails.
     const std::string name = dir.path();
-    const Output output = captured(
-        [&] { return read_rom_file(MemoryKind::FILE_EEPROM, name.c_str(), image, reports); });
+    const Output output =
+        captured([&] { return read_rom_file(EEPROM_MEMORY, name.c_str(), image, reports); });
     EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot read input file " + name + "!\n" + system_report(name, EISDIR));
 }
 
+// On a part other than the default the file must fit that part's memory, up to the ATmega1284P's
+// last word 65535, and the report of a line beyond it names the part.
+struct PartLoadCase {
+    const char* name;
+    const char* part;
+    MemoryKind kind;
+    std::string contents;
+    Output expected;
+    std::uint32_t start;
+    std::uint32_t end;
+};
+
+void PrintTo(const PartLoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PartLoadCase part_load_cases[] = {
+    {"last_word_of_the_largest_part_is_a_range_of_its_own",
+     "ATmega1284P",
+     MemoryKind::FILE_PROGRAM,
+     "00ffff:1234\r\n",
+     {true, "", ""},
+     0xFFFF,
+     0xFFFF},
+    {"word_beyond_the_largest_part",
+     "ATmega1284P",
+     MemoryKind::FILE_PROGRAM,
+     "00fffe:1234\r\n010000:5678\r\n",
+     {false,
+      "Bad address at {file} line 2\n   Bad input : 010000:5678\n"
+      "   Bad addr  : 0x10000 (expected 0...65535 on the ATmega1284P)\n",
+      ""},
+     0xFFFE,
+     0xFFFE},
+    {"word_beyond_the_smallest_part",
+     "ATtiny13",
+     MemoryKind::FILE_PROGRAM,
+     "000200:1234\r\n",
+     {false,
+      "Bad address at {file} line 1\n   Bad input : 000200:1234\n"
+      "   Bad addr  : 0x200 (expected 0...511 on the ATtiny13)\n",
+      ""},
+     EMPTY_RANGE,
+     EMPTY_RANGE},
+    {"eeprom_byte_beyond_the_part",
+     "ATmega328P",
+     MemoryKind::FILE_EEPROM,
+     "03ff:12\r\n0400:34\r\n",
+     {false,
+      "Bad address at {file} line 2\n   Bad input : 0400:34\n"
+      "   Bad addr  : 0x400 (expected 0...1023 on the ATmega328P)\n",
+      ""},
+     0x3FF,
+     0x3FF},
+};
+
+class LoadPartFile : public RomFile, public ::testing::WithParamInterface<PartLoadCase> {};
+
+TEST_P(LoadPartFile, fits_the_memory_of_the_part)
+{
+    const PartLoadCase& c = GetParam();
+    const std::string name = dir.file("in");
+    test::write_file(name, c.contents);
+    const DeviceMemory memory = device_memory(c.kind, *find_part_named(c.part));
+
+    const Output output =
+        captured([&] { return read_rom_file(memory, name.c_str(), image, reports); });
+
+    EXPECT_EQ(output.result, c.expected.result);
+    EXPECT_EQ(output.out, naming(c.expected.out, name));
+    EXPECT_EQ(output.err, naming(c.expected.err, name));
+    EXPECT_EQ(image.start, c.start);
+    EXPECT_EQ(image.end, c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadPartFile, ::testing::ValuesIn(part_load_cases),
+                         test::CaseName());
+
+// The largest part's last words are saved and reported as the numbers they are.
+TEST_F(RomFile, range_up_to_the_largest_parts_last_word_is_saved_as_it_is)
+{
+    const DeviceMemory memory =
+        device_memory(MemoryKind::FILE_PROGRAM, *find_part_named("ATmega1284P"));
+    image.words[0xFFFF] = 0x1234;
+    image.start = 0xFFFE;
+    image.end = 0xFFFF;
+    const std::string name = dir.file("out");
+
+    const Output output =
+        captured([&] { return write_data_file(memory, name.c_str(), image, reports); });
+
+    EXPECT_TRUE(output.result);
+    EXPECT_EQ(output.out, "Program memory file " + name + " written (65534-65535)\n");
+    EXPECT_EQ(test::read_file(name), "00fffe:ffff\r\n00ffff:1234\r\n");
+}
+
 struct SaveCase {
     const char* name;
     MemoryKind kind;
-    std::uint16_t first;
-    std::uint16_t last;
+    std::uint32_t first;
+    std::uint32_t last;
     Output expected;
     std::string contents;
 };
@@ -390,8 +494,8 @@ const SaveCase save_cases[] = {
      "01ff:5a\r\n"},
     {"empty_range_saves_no_line",
      MemoryKind::FILE_PROGRAM,
-     0xFFFF,
-     0xFFFF,
+     EMPTY_RANGE,
+     EMPTY_RANGE,
      {true, "Program memory file {file} written (no data: empty file)\n", ""},
      ""},
 };
@@ -407,7 +511,7 @@ TEST_P(SaveFile, writes_one_line_per_address)
     image.end = c.last;
     const std::string name = dir.file("out");
     const Output output =
-        captured([&] { return write_data_file(c.kind, name.c_str(), image, reports); });
+        captured([&] { return write_data_file(memory_of(c.kind), name.c_str(), image, reports); });
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, naming(c.expected.out, name));
     EXPECT_EQ(output.err, "");
@@ -444,10 +548,10 @@ TEST_P(RoundTrip, saved_file_loads_back_to_the_same_range_and_words)
     }
     saved.end = c.last_address;
     const std::string name = dir.file("image");
-    captured([&] { return write_data_file(c.kind, name.c_str(), saved, reports); });
+    captured([&] { return write_data_file(memory_of(c.kind), name.c_str(), saved, reports); });
 
     const Output output =
-        captured([&] { return read_rom_file(c.kind, name.c_str(), image, reports); });
+        captured([&] { return read_rom_file(memory_of(c.kind), name.c_str(), image, reports); });
 
     EXPECT_TRUE(output.result);
     EXPECT_EQ(output.out + output.err, "");
@@ -465,8 +569,8 @@ TEST_F(RomFile, file_that_cannot_be_created_is_reported)
     const auto [locked, error] = test::unwritable_directory(dir.path());
     if (error == 0) GTEST_SKIP() << "no directory here refuses new files";
     const std::string name = locked + "/out.rom";
-    const Output output = captured(
-        [&] { return write_data_file(MemoryKind::FILE_PROGRAM, name.c_str(), image, reports); });
+    const Output output =
+        captured([&] { return write_data_file(PROGRAM_MEMORY, name.c_str(), image, reports); });
     EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "Cannot open output file " + name + "!\n" + system_report(name, error));
@@ -475,8 +579,8 @@ TEST_F(RomFile, file_that_cannot_be_created_is_reported)
 TEST_F(RomFile, full_device_is_reported_and_not_written)
 {
     image.end = 4095;
-    const Output output = captured(
-        [&] { return write_data_file(MemoryKind::FILE_PROGRAM, "/dev/full", image, reports); });
+    const Output output =
+        captured([&] { return write_data_file(PROGRAM_MEMORY, "/dev/full", image, reports); });
     EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err,
@@ -494,9 +598,8 @@ TEST_F(RomFile, failed_save_leaves_the_old_file_whole_and_no_temporary_file)
     {
         // 4096 lines of 13 bytes do not fit into 4 KiB.
         const test::FileSizeLimit limit(4096);
-        output = captured([&] {
-            return write_data_file(MemoryKind::FILE_PROGRAM, name.c_str(), image, reports);
-        });
+        output =
+            captured([&] { return write_data_file(PROGRAM_MEMORY, name.c_str(), image, reports); });
     }
 
     EXPECT_FALSE(output.result);
@@ -516,8 +619,8 @@ TEST_F(RomFile, save_through_a_link_replaces_the_linked_file_and_keeps_its_mode)
                                              std::filesystem::perms::group_read);
     std::filesystem::create_symlink("target.rom", link);
 
-    const Output output = captured(
-        [&] { return write_data_file(MemoryKind::FILE_EEPROM, link.c_str(), image, reports); });
+    const Output output =
+        captured([&] { return write_data_file(EEPROM_MEMORY, link.c_str(), image, reports); });
 
     EXPECT_TRUE(output.result);
     EXPECT_EQ(output.out, "EEPROM file " + link + " written (0-0)\n");

@@ -125,7 +125,7 @@ struct RefusedCase {
     std::string le_report = "";
 };
 
-// -lp enters programming mode before it reads the file; -le only after.
+// -lp enters programming mode before it opens the file; -le once the file is open.
 E2eCase refused_lp(const RefusedCase& c)
 {
     return E2eCase(std::string("lp_") + c.name)

@@ -98,14 +98,15 @@ TEST_P(WritingRun, prints_ends_and_leaves_files_and_chip_as_expected)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WritingRun,
     ::testing::Values(
-        // -ap and -ae
-        E2eCase("ae_address_512_is_refused_before_the_chip_is_touched")
+        // -ap and -ae: the address is checked against the memory of the part that the chip says it
+        // is, so the chip is asked first; a refused address or value writes nothing.
+        E2eCase("ae_address_512_is_refused")
             .args({"-ae", "512", "1"})
-            .out("Illegal value 512! (must be 0...511)\n")
+            .out(FOUND + "Illegal value 512! (must be 0...511)\n")
             .status(1),
-        E2eCase("ae_byte_hex_100_is_refused_before_the_chip_is_touched")
+        E2eCase("ae_byte_hex_100_is_refused")
             .args({"-ae", "1", "100"})
-            .out("Illegal value 256! (must be 0...255)\n")
+            .out(FOUND + "Illegal value 256! (must be 0...255)\n")
             .status(1),
         E2eCase("second_ap_on_a_word_fails_as_flash_bits_only_clear")
             .args({"-x1", "-ap", "10", "1234", "-ap", "10", "4321"})
@@ -116,15 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A number is refused as it was written, not as its low 16 bits would pass.
         E2eCase("ap_word_beyond_16_bits_is_refused")
             .args({"-ap", "2", "12345"})
-            .out("Illegal value 74565! (must be 0...65535)\n")
+            .out(FOUND + "Illegal value 74565! (must be 0...65535)\n")
             .status(1),
         E2eCase("ap_address_65536_is_refused")
             .args({"-ap", "65536", "1"})
-            .out("Illegal value 65536! (must be 0...4095)\n")
+            .out(FOUND + "Illegal value 65536! (must be 0...4095)\n")
             .status(1),
         E2eCase("ae_byte_beyond_16_bits_is_refused")
             .args({"-ae", "1", "100ff"})
-            .out("Illegal value 65791! (must be 0...255)\n")
+            .out(FOUND + "Illegal value 65791! (must be 0...255)\n")
             .status(1),
         E2eCase("menu_ap_asks_again_for_a_word_beyond_16_bits")
             .args({"-x1"})
@@ -250,21 +251,21 @@ INSTANTIATE_TEST_SUITE_P(
         E2eCase("eep_value_with_a_letter_burns_nothing")
             .given_file("z.eep", "0000:4z\r\n")
             .args({"-x1", "-le", "z.eep", "-dd"})
-            .out("Bad data at z.eep line 1\n   Bad input : 0000:4z\n" + FOUND +
+            .out(FOUND + "Bad data at z.eep line 1\n   Bad input : 0000:4z\n" +
                  "Device codes: 1e 93 01\n")
             .status(1),
         E2eCase("eep_address_with_a_prefix_burns_nothing")
             .given_file("x.eep", "0x01:12\r\n")
             .args({"-x1", "-le", "x.eep", "-dd"})
-            .out("Bad data at x.eep line 1\n   Bad input : 0x01:12\n" + FOUND +
+            .out(FOUND + "Bad data at x.eep line 1\n   Bad input : 0x01:12\n" +
                  "Device codes: 1e 93 01\n")
             .status(1),
         E2eCase("eeprom_value_beyond_a_byte_burns_nothing")
             .given_file("big.eep", "0000:11\r\n001:123\r\n")
             .args({"-x1", "-le", "big.eep", "-dd"})
-            .out("Bad value at big.eep line 2\n   Bad input : 001:123\n"
-                 "   Bad value : 0x123 (expected 0x0...0xff)\n" +
-                 FOUND + "Device codes: 1e 93 01\n")
+            .out(FOUND + "Bad value at big.eep line 2\n   Bad input : 001:123\n"
+                         "   Bad value : 0x123 (expected 0x0...0xff)\n"
+                         "Device codes: 1e 93 01\n")
             .status(1),
         E2eCase("empty_file_burns_nothing")
             .given_file("empty.rom", "")

@@ -91,6 +91,8 @@ int shown(std::uint16_t value)
     return static_cast<std::int16_t>(value);
 }
 
+// The decimal prompts show their numbers as they are: the address 65535 is no -1. No prompt of
+// the 16-bit reading has a bound above 4095.
 void print_prompt(int base, const char* lead, const char* name, std::uint16_t low,
                   std::uint16_t high, std::uint16_t fallback)
 {
@@ -98,7 +100,7 @@ void print_prompt(int base, const char* lead, const char* name, std::uint16_t lo
         std::printf("%s%s (0x%x...0x%x) [0x%x]: ", lead, name, unsigned{low}, unsigned{high},
                     unsigned{fallback});
     } else {
-        std::printf("%s%s (%d...%d) [%d]: ", lead, name, shown(low), shown(high), shown(fallback));
+        std::printf("%s%s (%d...%d) [%d]: ", lead, name, int{low}, int{high}, int{fallback});
     }
 }
 
@@ -118,12 +120,14 @@ unsigned long address_of(const void* place)
 
 bool get_mem_range(Console& console, bool debug, const char* name, const char* start_text,
                    const char* end_text, int base, std::uint16_t low, std::uint16_t high,
-                   std::uint16_t* start_out, std::uint16_t* end_out)
+                   std::uint16_t* start_out, std::uint16_t* end_out, AddressReading reading)
 {
     if (name == nullptr) name = "";
+    const bool as_written = reading == AddressReading::AS_WRITTEN;
     if (debug) {
         std::printf("get_mem_range(%lx %lx, %lx, %d, %d, %d, %lx, %lx)\n", first_code(name),
-                    first_code(start_text), first_code(end_text), base, shown(low), shown(high),
+                    first_code(start_text), first_code(end_text), base,
+                    as_written ? int{low} : shown(low), as_written ? int{high} : shown(high),
                     address_of(start_out), address_of(end_out));
     }
     const bool end_wanted = end_out != nullptr;
@@ -147,13 +151,20 @@ bool get_mem_range(Console& console, bool debug, const char* name, const char* s
             return false;
         }
         start = low_16_bits(number);
+        const char* what = end_wanted ? "start address" : "value";
+        if (as_written) {
+            if (number >= low && number <= high) break;
+            std::printf("Illegal %s %lld! (must be %d...%d)\n", what, number, int{low}, int{high});
+            if (start_text != nullptr) return false;
+            continue;
+        }
         // Only the addresses of a range are taken as their low 16 bits.
         const bool taken = end_wanted || fits_16_bits(number);
         if (taken && start >= low && start <= high) break;
         // A value that does not fit is shown as written, and the bounds as the field has them
         // (the word's 0xffff as 65535, not -1).
-        std::printf("Illegal %s %lld! (must be %d...%d)\n", end_wanted ? "start address" : "value",
-                    taken ? shown(start) : number, shown(low), taken ? shown(high) : int{high});
+        std::printf("Illegal %s %lld! (must be %d...%d)\n", what, taken ? shown(start) : number,
+                    shown(low), taken ? shown(high) : int{high});
         if (start_text != nullptr) return false;
     }
     *start_out = start;
@@ -177,6 +188,13 @@ bool get_mem_range(Console& console, bool debug, const char* name, const char* s
             return false;
         }
         end = low_16_bits(number);
+        if (as_written) {
+            if (number >= start && number <= high) break;
+            std::printf("Illegal finish address %lld! (must be %d...%d)\n", number, int{start},
+                        int{high});
+            if (end_text != nullptr) return false;
+            continue;
+        }
         // Below the start compares as signed numbers, above the bound as unsigned.
         if (shown(end) >= shown(start) && end <= high) break;
         std::printf("Illegal finish address %d! (must be %d...%d)\n", shown(end), shown(start),

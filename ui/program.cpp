@@ -26,6 +26,11 @@ const Part& Program::part()
     return default_part();
 }
 
+AddressReading Program::address_reading()
+{
+    return &part() == &default_part() ? AddressReading::LOW_16_BITS : AddressReading::AS_WRITTEN;
+}
+
 void enter_programming_mode(Program& program)
 {
     if (!enable_programming(program.link)) program.end(1);

@@ -4,10 +4,13 @@
 
 #include "device/part.h"
 #include "device/prog_mem_byte.h"
+#include "image/byte_image.h"
 #include "image/memory_image.h"
+#include "image/memory_kind.h"
 #include "link/link.h"
 #include "port/port.h"
 #include "ui/console.h"
+#include "ui/mem_range.h"
 
 namespace lptprog {
 
@@ -34,6 +37,13 @@ public:
     // part; for a chip whose codes are readable but outside the table, one line on the error
     // stream says so, once for each such answer.
     const Part& part();
+
+    // The memory of kind on part(): how far its addresses reach.
+    DeviceMemory memory(MemoryKind kind) { return device_memory(kind, part()); }
+
+    // How the addresses of part()'s memories are read: the AT90S8515 and a chip that is not in
+    // the table keep the 16-bit reading of their numbers, every other part takes them as written.
+    AddressReading address_reading();
 
     // The program's name in messages.
     const char* const prog_name;

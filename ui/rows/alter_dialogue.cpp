@@ -11,7 +11,7 @@ namespace {
 
 struct AlterPrompts {
     MemoryKind kind;
-    const MemoryMap& memory;
+    const MemoryMap& cells;
     const char* address_name;
     const char* value_name;
 };
@@ -26,9 +26,10 @@ bool alter_memory(Program& program, const AlterPrompts& prompts)
     std::uint16_t address = 0;
     std::uint16_t value = 0;
     if (!get_mem_range(program.console, program.link.debug, prompts.address_name, nullptr, nullptr,
-                       0, 0, prompts.memory.last_address, &address, nullptr) ||
+                       0, 0, program.memory(prompts.kind).last_address(), &address, nullptr,
+                       program.address_reading()) ||
         !get_mem_range(program.console, program.link.debug, prompts.value_name, nullptr, nullptr,
-                       16, 0, prompts.memory.max_value, &value, nullptr)) {
+                       16, 0, prompts.cells.max_value, &value, nullptr)) {
         return false;
     }
     return alter_image_word(program.link, program.eeprom_write, prompts.kind, program.mem_image,

@@ -12,22 +12,23 @@ namespace lptprog {
 
 namespace {
 
-// args[0] is the address (C conventions), args[1] the value (hexadecimal). Both are checked
-// before the chip is touched; the image is left alone. A refused text or a failed write ends
-// the program with status 1.
-void alter_from_arguments(Program& program, MemoryKind kind, const MemoryMap& memory,
+// args[0] is the address (C conventions), args[1] the value (hexadecimal). The address is
+// checked against the memory of the chip's part, so the chip is asked first; the image is left
+// alone. A refused text or a failed write ends the program with status 1.
+void alter_from_arguments(Program& program, MemoryKind kind, const MemoryMap& cells,
                           char* const* args)
 {
+    enter_programming_mode(program);
     std::uint16_t address = 0;
     std::uint16_t value = 0;
     if (!get_mem_range(program.console, program.link.debug, "", args[0], nullptr, 0, 0,
-                       memory.last_address, &address, nullptr)) {
+                       program.memory(kind).last_address(), &address, nullptr,
+                       program.address_reading())) {
         program.end(1);
     }
     if (!get_mem_range(program.console, program.link.debug, "", args[1], nullptr, 16, 0,
-                       memory.max_value, &value, nullptr))
+                       cells.max_value, &value, nullptr))
         program.end(1);
-    enter_programming_mode(program);
     if (!write_image_word(program.link, program.eeprom_write, kind, address, value)) program.end(1);
 }
 

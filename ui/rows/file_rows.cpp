@@ -6,6 +6,8 @@
 #include "device/memory_map.h"
 #include "device/read_out.h"
 #include "image/burn.h"
+#include "image/file_reports.h"
+#include "image/input_file.h"
 #include "image/input_load.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
@@ -22,17 +24,16 @@ struct SavedMemory {
     const char* file_prompt;
     // Shown in the menu's range prompts.
     const char* range_name;
-    std::uint16_t last_address;
-    void (*read)(Link& link, std::int16_t start, std::int16_t end,
+    void (*read)(Link& link, std::uint16_t start, std::uint16_t end,
                  std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 };
 
 constexpr SavedMemory saved_program = {MemoryKind::FILE_PROGRAM,
                                        "Enter output ROM file name (.ROM): ", "Program memory save",
-                                       PROGRAM_LAST_ADDRESS, read_program_memory};
+                                       read_program_memory};
 constexpr SavedMemory saved_eeprom = {MemoryKind::FILE_EEPROM,
                                       "Enter output ROM file name (.EEP): ", "EEPROM memory save",
-                                      EEPROM_LAST_ADDRESS, read_eeprom_memory};
+                                      read_eeprom_memory};
 
 // The programmer's own: a bad line reported on standard output, each line echoed while debugging.
 FileReports reports_of(const Program& program)
@@ -52,22 +53,17 @@ void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t
     memory.read(program.link, start, end, program.mem_image.words);
 }
 
-// A ROM or EEP file, or the Intel HEX or ELF file of the AVR toolchains.
-bool load_image(Program& program, MemoryKind kind, const char* name)
-{
-    return read_input_file(kind, name, program.mem_image, reports_of(program));
-}
-
-// A failed load burns nothing.
+// A ROM or EEP file, or the Intel HEX or ELF file of the AVR toolchains, for the memory of the
+// chip's part. A failed load burns nothing.
 bool load_and_burn(Program& program, MemoryKind kind, const char* name)
 {
-    return load_image(program, kind, name) &&
+    return read_input_file(program.memory(kind), name, program.mem_image, reports_of(program)) &&
            burn_memory(program.link, program.eeprom_write, kind, program.mem_image);
 }
 
-bool save_image_range(const Program& program, MemoryKind kind, const char* name)
+bool save_image_range(Program& program, MemoryKind kind, const char* name)
 {
-    return write_data_file(kind, name, program.mem_image, reports_of(program));
+    return write_data_file(program.memory(kind), name, program.mem_image, reports_of(program));
 }
 
 // Asks for the file name on the console; false at the end of input, with nothing to do.
@@ -92,7 +88,8 @@ void save_from_console(Program& program, const SavedMemory& memory)
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     if (!get_mem_range(program.console, program.link.debug, memory.range_name, nullptr, nullptr, 0,
-                       0, memory.last_address, &start, &end)) {
+                       0, program.memory(memory.kind).last_address(), &start, &end,
+                       program.address_reading())) {
         program.end(0);
     }
     read_image_range(program, memory, start, end);
@@ -110,21 +107,28 @@ void option_load_program(Program& program, const char*, char* const* args)
 
 void option_load_eeprom(Program& program, const char*, char* const* args)
 {
-    // The file is loaded before the chip is touched: a file that fails leaves it alone.
-    if (!load_image(program, MemoryKind::FILE_EEPROM, args[0])) {
+    // A file that cannot be opened leaves the chip alone. One that opens is read only once the
+    // chip has said which part it is: the EEPROM of that part is what the file must fit.
+    const FileReports reports = reports_of(program);
+    InputFile file;
+    if (!open_input_file(file, args[0], reports)) {
         program.mark_run_failed();
         return;
     }
     enter_programming_mode(program);
-    if (!burn_memory(program.link, program.eeprom_write, MemoryKind::FILE_EEPROM,
-                     program.mem_image))
+    const MemoryKind kind = MemoryKind::FILE_EEPROM;
+    if (!read_input_file(program.memory(kind), file, args[0], program.mem_image, reports) ||
+        !burn_memory(program.link, program.eeprom_write, kind, program.mem_image)) {
         program.mark_run_failed();
+    }
 }
 
+// The whole memory of the chip's part is read.
 void option_save_program(Program& program, const char*, char* const* args)
 {
     enter_programming_mode(program);
-    read_image_range(program, saved_program, 0, PROGRAM_LAST_ADDRESS);
+    read_image_range(program, saved_program, 0,
+                     program.memory(MemoryKind::FILE_PROGRAM).last_address());
     // Erased words at the end are not saved; address 0 always is.
     MemoryImage& image = program.mem_image;
     while (image.end != 0 && image.words[image.end] == 0xFFFF) --image.end;
@@ -134,7 +138,8 @@ void option_save_program(Program& program, const char*, char* const* args)
 void option_save_eeprom(Program& program, const char*, char* const* args)
 {
     enter_programming_mode(program);
-    read_image_range(program, saved_eeprom, 0, EEPROM_LAST_ADDRESS);
+    read_image_range(program, saved_eeprom, 0,
+                     program.memory(MemoryKind::FILE_EEPROM).last_address());
     if (!save_image_range(program, MemoryKind::FILE_EEPROM, args[0])) program.mark_run_failed();
 }
 
