@@ -9,7 +9,9 @@
 
 #include "conv/compare.h"
 #include "conv/image_file.h"
+#include "device/part.h"
 #include "image/byte_image.h"
+#include "image/memory_kind.h"
 
 namespace {
 
@@ -25,13 +27,28 @@ constexpr int STATUS_COMPARE_TROUBLE = 2;
 int usage()
 {
     std::fprintf(stderr,
-                 "Usage: %s [-e] IN OUT\n"
-                 "       %s [-e] --compare A B\n"
+                 "Usage: %s [-e] [-p PART] IN OUT\n"
+                 "       %s [-e] [-p PART] --compare A B\n"
                  "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
                  "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
                  "--compare: status 0 when A and B, in any of these formats, hold the same\n"
-                 "image, 1 when they differ.\n",
-                 CONV_NAME, CONV_NAME);
+                 "image, 1 when they differ.\n"
+                 "-p: the part whose memory the images must fit, by its name (ATmega328P);\n"
+                 "the %s without it.\n",
+                 CONV_NAME, CONV_NAME, lptprog::default_part().name);
+    return STATUS_USAGE;
+}
+
+// A name that is no part of the table, with the names that are.
+int unknown_part(const char* name)
+{
+    std::string names;
+    for (const lptprog::Part* part : lptprog::all_parts()) {
+        names += names.empty() ? "" : ", ";
+        names += part->name;
+    }
+    std::fprintf(stderr, "%s: unknown part \"%s\" (the parts are %s)\n", CONV_NAME, name,
+                 names.c_str());
     return STATUS_USAGE;
 }
 
@@ -81,11 +98,15 @@ int main(int argc, char** argv)
 {
     bool eeprom = false;
     bool comparing = false;
+    const char* part_name = nullptr;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "-e") == 0 && !eeprom && files.empty()) {
             eeprom = true;
+        } else if (std::strcmp(arg, "-p") == 0 && part_name == nullptr && files.empty() &&
+                   i + 1 < argc) {
+            part_name = argv[++i];
         } else if (std::strcmp(arg, "--compare") == 0 && !comparing && files.empty()) {
             comparing = true;
         } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -95,8 +116,12 @@ int main(int argc, char** argv)
         }
     }
     if (files.size() != 2) return usage();
+    const lptprog::Part* part =
+        part_name != nullptr ? lptprog::find_part_named(part_name) : &lptprog::default_part();
+    if (part == nullptr) return unknown_part(part_name);
 
-    const lptprog::DeviceMemory& memory = eeprom ? lptprog::EEPROM_MEMORY : lptprog::PROGRAM_MEMORY;
+    const lptprog::DeviceMemory memory = lptprog::device_memory(
+        eeprom ? lptprog::MemoryKind::FILE_EEPROM : lptprog::MemoryKind::FILE_PROGRAM, *part);
     const int status =
         comparing ? compare(memory, files[0], files[1]) : convert(memory, files[0], files[1]);
     // The report may still sit in the buffer: a full disk must not pass for a success.

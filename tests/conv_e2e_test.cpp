@@ -21,12 +21,14 @@ using test::RunResult;
 using test::TempDir;
 
 const std::string USAGE =
-    "Usage: lptprog-conv [-e] IN OUT\n"
-    "       lptprog-conv [-e] --compare A B\n"
+    "Usage: lptprog-conv [-e] [-p PART] IN OUT\n"
+    "       lptprog-conv [-e] [-p PART] --compare A B\n"
     "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
     "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
     "--compare: status 0 when A and B, in any of these formats, hold the same\n"
-    "image, 1 when they differ.\n";
+    "image, 1 when they differ.\n"
+    "-p: the part whose memory the images must fit, by its name (ATmega328P);\n"
+    "the AT90S8515 without it.\n";
 
 // Words 0 and 1 whole, word 4 by its low byte only: avr-objcopy ends a section of odd length
 // this way.
@@ -68,6 +70,8 @@ const UsageCase usage_cases[] = {
     {"option_twice", {"-e", "-e", "in.hex", "out.eep"}},
     {"option_after_a_file", {"in.hex", "-e", "out.eep"}},
     {"compare_with_one_file", {"--compare", "a.hex"}},
+    {"part_without_a_name", {"in.hex", "out.rom", "-p"}},
+    {"part_twice", {"-p", "ATtiny85", "-p", "ATtiny85", "in.hex", "out.rom"}},
 };
 
 class ConvUsage : public ConvRun, public ::testing::WithParamInterface<UsageCase> {};
@@ -280,6 +284,21 @@ const RefusedCase refused_cases[] = {
      GAPPED_HEX,
      "",
      "lptprog-conv: Cannot write output file /dev/full!\n/dev/full: No space left on device\n"},
+    // With -p the image must fit that part's memory, and the report names the part.
+    {"hex_beyond_the_parts_flash",
+     {"-p", "ATmega328P", "in.hex", "out.rom"},
+     "in.hex",
+     ":027FFE00AA5582\n:01800000AAD5\n:00000001FF\n",
+     "",
+     "lptprog-conv: in.hex line 2: data beyond the device: address 0x8000, program memory holds "
+     "32768 bytes on the ATmega328P\n"},
+    {"eep_beyond_the_parts_eeprom",
+     {"-e", "-p", "attiny13", "in.eep", "out.hex"},
+     "in.eep",
+     "003f:12\r\n0040:34\r\n",
+     "",
+     "lptprog-conv: Bad address at in.eep line 2\n   Bad input : 0040:34\n"
+     "   Bad addr  : 0x40 (expected 0...63 on the ATtiny13)\n"},
 };
 
 class ConvRefused : public ConvRun, public ::testing::WithParamInterface<RefusedCase> {};
@@ -299,6 +318,39 @@ TEST_P(ConvRefused, reports_with_status_1_and_leaves_the_output_alone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvRefused, ::testing::ValuesIn(refused_cases), test::CaseName());
+
+// The part's name in any case; the largest part's last word and its HEX beyond 64 KiB.
+TEST_F(ConvRun, part_sets_the_memory_the_image_must_fit)
+{
+    write("in.hex", ":027FFE00AA5582\n:00000001FF\n");
+    RunResult result = run({"-p", "atmega328P", "in.hex", "out.rom"});
+    EXPECT_EQ(result.out, "Program memory file out.rom written (16383-16383)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.rom"), "003fff:55aa\r\n");
+
+    write("in.rom", "00ffff:1234\r\n");
+    result = run({"-p", "ATmega1284P", "in.rom", "out.hex"});
+    EXPECT_EQ(result.out, "Intel HEX file out.hex written (2 data bytes)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("out.hex"), ":020000040001F9\n:02FFFE003412BB\n:00000001FF\n");
+}
+
+TEST_F(ConvRun, unknown_part_is_refused_with_the_names_of_the_parts)
+{
+    write("in.hex", GAPPED_HEX);
+    const RunResult result = run({"-p", "ATmega2560", "in.hex", "out.rom"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "lptprog-conv: unknown part \"ATmega2560\" (the parts are AT90S8515, AT90S8535, "
+              "AT90S2313, AT90S1200, AT90S4433, ATmega8515, ATmega8535, ATmega8, ATmega16, "
+              "ATmega32, ATmega48, ATmega48P, ATmega88, ATmega88P, ATmega168, ATmega168P, "
+              "ATmega328, ATmega328P, ATmega164P, ATmega324P, ATmega644P, ATmega1284P, ATtiny13, "
+              "ATtiny25, ATtiny45, ATtiny85, ATtiny24, ATtiny44, ATtiny84, ATtiny2313)\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_FALSE(exists("out.rom"));
+}
 
 // The output would replace the input with the image in the other format.
 TEST_F(ConvRun, input_as_output_is_refused_under_any_of_its_names)

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "device/part.h"
+#include "image/memory_kind.h"
 #include "tests/case_name.h"
 #include "tests/conv_byte_images.h"
 
@@ -294,6 +296,25 @@ void PrintTo(const WriteCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The ATmega1284P's flash: 128 KiB, beyond what a record's 16-bit offset reaches.
+const DeviceMemory LARGEST_FLASH =
+    device_memory(MemoryKind::FILE_PROGRAM, *find_part_named("ATmega1284P"));
+
+Bytes run_of_bytes(std::size_t first, std::size_t count, std::uint8_t value)
+{
+    Bytes bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.emplace_back(first + i, static_cast<std::uint8_t>(value + i));
+    }
+    return bytes;
+}
+
+Bytes joined(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const WriteCase write_cases[] = {
     {"nothing_given_is_only_end_of_file", &PROGRAM_MEMORY, {}, ":00000001FF\n"},
     // The record avr-objcopy writes for the same bytes.
@@ -305,6 +326,12 @@ const WriteCase write_cases[] = {
      &PROGRAM_MEMORY,
      {{0, 0x12}, {1, 0x34}, {0x10, 0xCD}, {0x11, 0xAB}, {0x1FFF, 0x5A}},
      ":020000001234B8\n:02001000CDAB76\n:011FFF005A87\n:00000001FF\n"},
+    // A run across 64 KiB ends its record there; the extended linear address record gives the
+    // upper half of the addresses from then on.
+    {"beyond_64_kib_after_an_extended_address_record", &LARGEST_FLASH,
+     joined(run_of_bytes(0xFFF8, 16, 0x10), {{0x1FFFF, 0x5A}}),
+     ":08FFF800101112131415161765\n:020000040001F9\n:0800000018191A1B1C1D1E1F1C\n"
+     ":01FFFF005AA7\n:00000001FF\n"},
 };
 
 class HexWrite : public ::testing::TestWithParam<WriteCase> {};
