@@ -1,14 +1,16 @@
-// Runs of the built lptprog-sim on a bench of every part of the programmer's table besides the
-// AT90S8515: erase, burn of the whole flash and EEPROM and their save back, the device codes with the part's name,
-// alter, the lock bits and the read-protected warning, and the menu, leaving exactly the chip
-// expected.
+// Runs of the built lptprog-sim on a bench of the parts of the programmer's table: erase, burn of
+// the whole flash and EEPROM and their save back, the device codes with the part's name, alter,
+// the lock bits and the read-protected warning, and the menu, leaving exactly the chip expected;
+// and on every part, its memories as far as they reach and not one cell further.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "device/part.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "sim/part.h"
@@ -124,8 +126,7 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
     EXPECT_EQ(burn.out, test::FOUND + "Sending the chip ERASE command\n" +
                             "writing Flash memory (0-4095)\n" + std::string(41, '.') + "\n" +
                             "writing EEPROM memory (0-511)\n" + std::string(6, '.') + "\n" +
-                            c.codes_line +
-                            "Program memory file b.rom written (0-4095)\n" +
+                            c.codes_line + "Program memory file b.rom written (0-4095)\n" +
                             "EEPROM file b.eep written (0-511)\n");
     // The save ends its lines with CR LF.
     std::string saved = test::read_file(dir.file("b.rom"));
@@ -156,6 +157,148 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PartRun, ::testing::ValuesIn(part_cases), test::CaseName());
+
+// Every part of the programmer's table, its memories as large as the bench's part has them: three
+// quarters of each burnt and saved back, the last cell of each written, listed, and the one after
+// it refused, by the options and by the menu's prompts.
+class PartMemories : public ::testing::TestWithParam<const char*> {
+protected:
+    // The AT90S8515's write cycle is timed by the delay units alone: a byte the chip reads as busy
+    // is waited out for 4 of them, which must cover its 4 ms on the bench.
+    std::string delay_factor() const
+    {
+        return find_part_named(GetParam())->waits.flash_us == 0 ? "-x1000" : "-x1";
+    }
+
+    test::RunResult run(const std::vector<std::string>& args, const std::string& input = "")
+    {
+        return test::run_program(
+            LPTPROG_SIM_EXE, args, input,
+            {{"LPTPROG_SIM_PART", GetParam()}, {"LPTPROG_SIM_CHIP", dir.file("t.chip")}},
+            dir.path());
+    }
+
+    const sim::Part& part() const { return *sim::find_part(GetParam()); }
+
+    test::TempDir dir;
+};
+
+std::string text(const char* format, std::uint32_t a, std::uint32_t b = 0)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, format, a, b);
+    return line;
+}
+
+// The ROM lines of words 0 to end, as a save writes them (CR LF); a load takes them as well.
+std::string rom_lines(std::uint32_t end)
+{
+    std::string lines;
+    for (std::uint32_t a = 0; a <= end; ++a) lines += text("%06x:%04x\r\n", a, image_word(a));
+    return lines;
+}
+
+std::string eep_lines(std::uint32_t image_end, std::uint32_t end)
+{
+    std::string lines;
+    for (std::uint32_t a = 0; a <= end; ++a) {
+        lines += text("%04x:%02x\r\n", a, a <= image_end ? eeprom_byte(a) : 0xFF);
+    }
+    return lines;
+}
+
+std::string dots(std::uint32_t addresses)
+{
+    return std::string((addresses + 99) / 100, '.') + "\n";
+}
+
+TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the_next_refused)
+{
+    const std::uint32_t flash_end = part().flash_words * 3 / 4 - 1;
+    const std::uint32_t eeprom_end = part().eeprom_bytes * 3 / 4 - 1;
+    const std::uint32_t last_word = part().flash_words - 1;
+    const std::uint32_t last_byte = part().eeprom_bytes - 1;
+    test::write_file(dir.file("p.rom"), rom_lines(flash_end));
+    test::write_file(dir.file("e.eep"), eep_lines(eeprom_end, eeprom_end));
+
+    const std::string word = std::to_string(last_word);
+    const std::string byte = std::to_string(last_byte);
+    const std::string beyond = std::to_string(last_word + 1);
+    // Burn and save back, write the last cells, list them, then refuse the word after the last.
+    std::vector<std::string> args = {delay_factor(), "-ce", "-lp", "p.rom", "-le", "e.eep"};
+    args.insert(args.end(), {"-sp", "b.rom", "-se", "b.eep"});
+    args.insert(args.end(), {"-ap", word, "0102", "-ae", byte, "5a"});
+    args.insert(args.end(), {"-dp", word, word, "-de", byte, byte, "-dp", beyond, beyond});
+    const test::RunResult burn = run(args);
+    EXPECT_EQ(burn.err, "");
+    EXPECT_EQ(burn.status, 1);
+    EXPECT_EQ(burn.out,
+              test::FOUND + "Sending the chip ERASE command\n" +
+                  text("writing Flash memory (0-%u)\n", flash_end) + dots(flash_end + 1) +
+                  text("writing EEPROM memory (0-%u)\n", eeprom_end) + dots(eeprom_end + 1) +
+                  text("Program memory file b.rom written (0-%u)\n", flash_end) +
+                  text("EEPROM file b.eep written (0-%u)\n", last_byte) +
+                  text("\n%04x : 0102\n", last_word) + text("\n%03x : 5a\n", last_byte) +
+                  text("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
+    EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_lines(flash_end));
+    EXPECT_EQ(test::read_file(dir.file("b.eep")), eep_lines(eeprom_end, last_byte));
+
+    sim::Chip expected(part());
+    for (std::uint32_t a = 0; a <= flash_end; ++a) expected.flash[a] = image_word(a);
+    expected.flash[last_word] = 0x0102;
+    for (std::uint32_t a = 0; a <= eeprom_end; ++a) expected.eeprom[a] = eeprom_byte(a);
+    expected.eeprom[last_byte] = 0x5A;
+    sim::Chip burnt(part());
+    std::string error;
+    ASSERT_TRUE(sim::load_chip_file(dir.file("t.chip"), burnt, error)) << error;
+    EXPECT_EQ(burnt.flash, expected.flash);
+    EXPECT_EQ(burnt.eeprom, expected.eeprom);
+
+    // The menu's prompts show the part's bounds and ask again after the address beyond them.
+    const test::RunResult menu = run(
+        {"-x1"}, "DP\n" + beyond + "\n" + word + "\n\nDE\n" + std::to_string(last_byte + 1) + "\n");
+    EXPECT_EQ(menu.err, "");
+    EXPECT_EQ(menu.status, 0);
+    const std::string dp_start = text("start addressFlash memory list (0...%u) [0]: ", last_word);
+    const std::string de_start = text("start addressEEPROM memory list (0...%u) [0]: ", last_byte);
+    EXPECT_EQ(menu.out,
+              test::MENU_ENTRY + test::PROMPT + dp_start +
+                  text("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word) +
+                  dp_start +
+                  text("ending addressFlash memory list (%u...%u) ", last_word, last_word) +
+                  text("[%u]: \n%04x : 0102\n", last_word, last_word) + test::PROMPT + de_start +
+                  text("Illegal start address %u! (must be 0...%u)\n", last_byte + 1, last_byte) +
+                  de_start);
+}
+
+// A file with a cell beyond the part's memory is refused as on the AT90S8515, and the report
+// names the part; -le has asked the chip before it reads the file.
+TEST(PartFile, beyond_the_parts_memory_is_refused_naming_the_part)
+{
+    const test::TempDir dir;
+    test::write_file(dir.file("p.rom"), "0001ff:1234\r\n000200:5678\r\n");
+    test::write_file(dir.file("e.eep"), "0400:12\r\n");
+    const test::RunResult run =
+        test::run_program(LPTPROG_SIM_EXE, {"-x1", "-le", "e.eep", "-lp", "p.rom"}, "",
+                          {{"LPTPROG_SIM_PART", "ATtiny13"}}, dir.path());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, test::FOUND +
+                           "Bad address at e.eep line 1\n   Bad input : 0400:12\n"
+                           "   Bad addr  : 0x400 (expected 0...63 on the ATtiny13)\n"
+                           "Bad address at p.rom line 2\n   Bad input : 000200:5678\n"
+                           "   Bad addr  : 0x200 (expected 0...511 on the ATtiny13)\n");
+}
+
+std::vector<const char*> programmer_parts()
+{
+    std::vector<const char*> names;
+    for (const Part* part : all_parts()) names.push_back(part->name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartMemories, ::testing::ValuesIn(programmer_parts()),
+                         [](const auto& part_name) { return std::string(part_name.param); });
 
 // A chip whose codes are outside the table is programmed as before (its erase timed by the
 // delay units alone), after one line that says so.

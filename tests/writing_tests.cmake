@@ -15,5 +15,5 @@ target_link_libraries(writing_e2e_test PRIVATE lptprog_e2e_case)
 lptprog_add_program_test(toolchain_load_e2e_test toolchain_load_e2e_test.cpp)
 target_link_libraries(toolchain_load_e2e_test PRIVATE lptprog_e2e_case)
 # Runs of lptprog-sim on a bench of each part of the table.
-lptprog_add_program_test(parts_e2e_test parts_e2e_test.cpp)
-target_link_libraries(parts_e2e_test PRIVATE lptprog_sim)
+lptprog_add_program_test(parts_e2e_test parts_e2e_test.cpp PART_CASES "*")
+target_link_libraries(parts_e2e_test PRIVATE lptprog_sim lptprog_device)
