@@ -203,7 +203,9 @@ public:
     int ioctl(int fd, unsigned long request, void* argument) override
     {
         now_ns += ioctl_ns;
-        std::string line = "ioctl " + std::to_string(fd) + " " + request_name(request);
+        // The line is only made when it is logged: a long burn makes millions of these calls.
+        std::string line;
+        if (log_ != nullptr) line = "ioctl " + std::to_string(fd) + " " + request_name(request);
         int result = 0;
         const auto file = files_.find(fd);
         if (const auto error = ioctl_error.find(request); error != ioctl_error.end()) {
@@ -213,7 +215,7 @@ public:
         } else {
             result = ppdev_call(fd, request, static_cast<unsigned char*>(argument), line);
         }
-        log(result == 0 ? line : line + " failed");
+        if (log_ != nullptr) log(result == 0 ? line : line + " failed");
         return result;
     }
 
@@ -348,25 +350,25 @@ private:
             case PPRCONTROL:
                 // From the soft copy: the bus is not touched.
                 *byte = port.control.value_or(value_of(PPRCONTROL, 0x0C)) & CONTROL_LINES;
-                line += " -> " + hex(*byte);
+                add_to_line(line, " -> ", *byte);
                 return 0;
             case PPWCONTROL:
                 note_bus_access();
                 port.control = *byte & CONTROL_LINES;
                 if (port.wiring != nullptr) port.wiring->control_written(*port.control);
-                line += " " + hex(*byte);
+                add_to_line(line, " ", *byte);
                 return 0;
             case PPWDATA:
                 note_bus_access();
                 if (port.wiring != nullptr) port.wiring->data_written(*byte, now_ns);
-                line += " " + hex(*byte);
+                add_to_line(line, " ", *byte);
                 return 0;
             case PPRSTATUS:
             case PPRDATA:
                 note_bus_access();
                 *byte = port.wiring != nullptr && request == PPRSTATUS ? port.wiring->status()
                                                                        : value_of(request, 0xFF);
-                line += " -> " + hex(*byte);
+                add_to_line(line, " -> ", *byte);
                 return 0;
             default:
                 return -EINVAL;
@@ -411,6 +413,11 @@ private:
     void note_bus_access()
     {
         if (keep_bus_times) bus_times.push_back(now_ns);
+    }
+
+    void add_to_line(std::string& line, const char* lead, std::uint8_t byte) const
+    {
+        if (log_ != nullptr) line += lead + hex(byte);
     }
 
     void log(const std::string& line)

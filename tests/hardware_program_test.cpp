@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/part.h"
 #include "port/privileges.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
@@ -435,42 +436,23 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 // Every part of the programmer's table behind the cable, the whole program started as its main
-// starts it: an erase, a burn of both memories, their save and the device codes, and the chip
-// left exactly as expected (the child saves it as a chip file once the program has ended).
-struct PartCase {
-    const char* name;
-    const char* codes_line;
-    // The last word of the image: the whole flash on every page-mode part; the byte-mode parts,
-    // which wait out every 0xFF byte in delay units, get words 0 to 69 and their last word by
-    // -ap, which keeps the run short (a whole byte-mode burn is the full-cycle benchmark's).
-    std::uint16_t image_end;
-};
-
-void PrintTo(const PartCase& c, std::ostream* out)
+// starts it: an erase, a burn of three quarters of both memories, their save, the device codes,
+// the last cell of each memory written and listed and the word after the last refused, and the
+// chip left exactly as expected (the child saves it as a chip file once the program has ended).
+std::string codes_line(const Part& part)
 {
-    *out << c.name;
+    char line[64];
+    std::snprintf(line, sizeof line, "Device codes: %02x %02x %02x", part.signature[0],
+                  part.signature[1], part.signature[2]);
+    // The AT90S8515's line has always ended with its codes.
+    return std::string(line) +
+           (&part == &default_part() ? "" : std::string(" (") + part.name + ")") + "\n";
 }
-
-const PartCase part_cases[] = {
-    {"AT90S8515", "Device codes: 1e 93 01\n", 69},
-    {"AT90S8535", "Device codes: 1e 93 03 (AT90S8535)\n", 69},
-    {"ATmega8515", "Device codes: 1e 93 06 (ATmega8515)\n", 4095},
-    {"ATmega8535", "Device codes: 1e 93 08 (ATmega8535)\n", 4095},
-    {"ATmega8", "Device codes: 1e 93 07 (ATmega8)\n", 4095},
-    {"ATmega88", "Device codes: 1e 93 0a (ATmega88)\n", 4095},
-    {"ATmega88P", "Device codes: 1e 93 0f (ATmega88P)\n", 4095},
-    {"ATtiny85", "Device codes: 1e 93 0b (ATtiny85)\n", 4095},
-    {"ATtiny84", "Device codes: 1e 93 0c (ATtiny84)\n", 4095},
-};
-
-constexpr std::uint16_t LAST_WORD = 4095;
-constexpr std::uint16_t EEPROM_END = 9;
 
 // Page 1 (words 32 to 63 on every page-mode part) is all 0xFFFF; bytes that a busy cell reads
 // as (0xFF, 0x7F) come up in page 0.
 std::uint16_t image_word(std::uint32_t address)
 {
-    if (address == LAST_WORD) return 0x0102;
     if (address >= 32 && address < 64) return 0xFFFF;
     if (address == 17) return 0x7FFF;
     if (address == 19) return 0xFF00;
@@ -482,34 +464,35 @@ std::uint8_t eeprom_byte(std::uint32_t address)
     return address == 3 ? 0xFF : static_cast<std::uint8_t>(0x30 + address);
 }
 
-// What the chip holds after a burn of the image up to end and the -ap of the last word.
-std::uint16_t chip_word(std::uint32_t address, std::uint16_t end)
+std::string line_of(const char* format, std::uint32_t a, std::uint32_t b = 0)
 {
-    return address <= end || address == LAST_WORD ? image_word(address) : 0xFFFF;
+    char line[128];
+    std::snprintf(line, sizeof line, format, a, b);
+    return line;
 }
 
 // Lines as the save writes them, CR LF; a load takes them as well.
-std::string rom_text(std::uint16_t end, std::uint16_t image_end)
+std::string rom_text(std::uint32_t end)
 {
     std::string text;
-    char line[32];
+    for (std::uint32_t a = 0; a <= end; ++a) text += line_of("%06x:%04x\r\n", a, image_word(a));
+    return text;
+}
+
+std::string eep_text(std::uint32_t image_end, std::uint32_t end)
+{
+    std::string text;
     for (std::uint32_t a = 0; a <= end; ++a) {
-        std::snprintf(line, sizeof line, "%06x:%04x\r\n", a, chip_word(a, image_end));
-        text += line;
+        text += line_of("%04x:%02x\r\n", a, a <= image_end ? eeprom_byte(a) : 0xFF);
     }
     return text;
 }
 
-std::string eep_text(std::uint16_t end)
+std::vector<const char*> programmer_parts()
 {
-    std::string text;
-    char line[32];
-    for (std::uint32_t a = 0; a <= end; ++a) {
-        std::snprintf(line, sizeof line, "%04x:%02x\r\n", a,
-                      a <= EEPROM_END ? eeprom_byte(a) : 0xFF);
-        text += line;
-    }
-    return text;
+    std::vector<const char*> names;
+    for (const Part* part : all_parts()) names.push_back(part->name);
+    return names;
 }
 
 // Where the child saves the chip once the program has ended: the program's exit handler was
@@ -524,28 +507,37 @@ void save_chip_at_exit()
         std::fputs(error.c_str(), stderr);
 }
 
-class HardwarePart : public ::testing::TestWithParam<PartCase> {
+class HardwarePart : public ::testing::TestWithParam<const char*> {
 protected:
-    const sim::Part& part() const { return *sim::find_part(GetParam().name); }
+    const sim::Part& part() const { return *sim::find_part(GetParam()); }
+    const Part& programmers_part() const { return *find_part_named(GetParam()); }
 
     test::TempDir dir;
     FakeHost host{dir.path(), nullptr};
     CableOnFakePort cable{sim::Chip(part())};
 };
 
-TEST_P(HardwarePart, erase_burn_save_and_codes_leave_exactly_the_expected_chip)
+TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
 {
-    const PartCase& c = GetParam();
     host.add_port(0, 0x378).wiring = &cable;
     host.ioctl_ns = 100;
-    test::write_file(dir.file("p.rom"), rom_text(c.image_end, c.image_end));
-    test::write_file(dir.file("e.eep"), eep_text(EEPROM_END));
+    // A clock read of a microsecond: every wait lasts as long on the host's clock, in far fewer
+    // turns of its loop, which keeps the burn of the largest flash short.
+    host.clock_read_ns = 1000;
+    const std::uint32_t flash_end = part().flash_words * 3 / 4 - 1;
+    const std::uint32_t eeprom_end = part().eeprom_bytes * 3 / 4 - 1;
+    const std::uint32_t last_word = part().flash_words - 1;
+    const std::uint32_t last_byte = part().eeprom_bytes - 1;
+    test::write_file(dir.file("p.rom"), rom_text(flash_end));
+    test::write_file(dir.file("e.eep"), eep_text(eeprom_end, eeprom_end));
+    const std::string word = std::to_string(last_word);
+    const std::string byte = std::to_string(last_byte);
+    const std::string beyond = std::to_string(last_word + 1);
     std::vector<std::string> args = {"lptprog",         "-ce", "-lp",
                                      dir.file("p.rom"), "-le", dir.file("e.eep")};
-    if (c.image_end != LAST_WORD) {
-        args.insert(args.end(), {"-ap", std::to_string(LAST_WORD), "0102"});
-    }
     args.insert(args.end(), {"-sp", dir.file("out.rom"), "-se", dir.file("out.eep"), "-dd"});
+    args.insert(args.end(), {"-ap", word, "0102", "-ae", byte, "5a"});
+    args.insert(args.end(), {"-dp", word, word, "-de", byte, byte, "-dp", beyond, beyond});
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
     chip_at_exit = &cable.chip();
@@ -557,38 +549,46 @@ TEST_P(HardwarePart, erase_burn_save_and_codes_leave_exactly_the_expected_chip)
             StartingUser user(host, false);
             test::start_on_fake_host(host, user, args, out_path, err_path);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "");
 
-    const std::string dots(c.image_end / 100 + 1, '.');
     EXPECT_EQ(test::read_file(err_path), "");
-    EXPECT_EQ(test::read_file(out_path),
-              "Found LPT1 (I/O base 0x378)\nSending the chip ERASE command\n"
-              "writing Flash memory (0-" +
-                  std::to_string(c.image_end) + ")\n" + dots + "\n" +
-                  "writing EEPROM memory (0-9)\n.\n" + "Program memory file " +
-                  dir.file("out.rom") + " written (0-4095)\n" + "EEPROM file " +
-                  dir.file("out.eep") + " written (0-511)\n" + c.codes_line);
+    EXPECT_EQ(
+        test::read_file(out_path),
+        "Found LPT1 (I/O base 0x378)\nSending the chip ERASE command\n" +
+            line_of("writing Flash memory (0-%u)\n", flash_end) +
+            std::string(flash_end / 100 + 1, '.') + "\n" +
+            line_of("writing EEPROM memory (0-%u)\n", eeprom_end) +
+            std::string(eeprom_end / 100 + 1, '.') + "\n" + "Program memory file " +
+            dir.file("out.rom") + line_of(" written (0-%u)\n", flash_end) + "EEPROM file " +
+            dir.file("out.eep") + line_of(" written (0-%u)\n", last_byte) +
+            codes_line(programmers_part()) + line_of("\n%04x : 0102\n", last_word) +
+            line_of("\n%03x : 5a\n", last_byte) +
+            line_of("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
     // The save holds every word up to the last one that is not erased.
-    EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(LAST_WORD, c.image_end));
-    EXPECT_EQ(test::read_file(dir.file("out.eep")), eep_text(511));
+    EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(flash_end));
+    EXPECT_EQ(test::read_file(dir.file("out.eep")), eep_text(eeprom_end, last_byte));
 
     sim::Chip expected(part());
-    for (std::uint32_t a = 0; a <= LAST_WORD; ++a) expected.flash[a] = chip_word(a, c.image_end);
-    for (std::uint32_t a = 0; a <= EEPROM_END; ++a) expected.eeprom[a] = eeprom_byte(a);
+    for (std::uint32_t a = 0; a <= flash_end; ++a) expected.flash[a] = image_word(a);
+    expected.flash[last_word] = 0x0102;
+    for (std::uint32_t a = 0; a <= eeprom_end; ++a) expected.eeprom[a] = eeprom_byte(a);
+    expected.eeprom[last_byte] = 0x5A;
     sim::Chip left(part());
     std::string error;
     ASSERT_TRUE(sim::load_chip_file(dir.file("left.chip"), left, error)) << error;
     EXPECT_EQ(left, expected);
 }
 
-// The menu's rows on an erased chip, then the lock bits by their options: each run from the chip
-// as it was, as the fake port's chip is the parent's.
+// The menu's rows on an erased chip, the EEPROM byte after the last refused and asked again, then
+// the lock bits by their options: each run from the chip as it was, as the fake port's chip is
+// the parent's.
 TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
 {
-    const PartCase& c = GetParam();
+    const std::uint32_t last_byte = part().eeprom_bytes - 1;
     host.add_port(0, 0x378).wiring = &cable;
     host.ioctl_ns = 100;
-    test::write_file(dir.file("answers"), "AP\n10\nabcd\nAE\n0x1ff\n5a\nDD\nQ\n");
+    test::write_file(dir.file("answers"), "AP\n10\nabcd\nAE\n" + std::to_string(last_byte + 1) +
+                                              "\n" + std::to_string(last_byte) + "\n5a\nDD\nQ\n");
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
     chip_at_exit = &cable.chip();
@@ -612,10 +612,13 @@ TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
 
     sim::Chip expected(part());
     expected.flash[10] = 0xABCD;
-    expected.eeprom[0x1ff] = 0x5a;
+    expected.eeprom[last_byte] = 0x5a;
     EXPECT_EQ(run({"lptprog"}, "menu.chip"), expected);
-    EXPECT_NE(test::read_file(out_path).find(c.codes_line), std::string::npos)
-        << test::read_file(out_path);
+    const std::string out = test::read_file(out_path);
+    EXPECT_NE(out.find(line_of("Illegal value %u! (must be 0...%u)\n", last_byte + 1, last_byte)),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(codes_line(programmers_part())), std::string::npos) << out;
     EXPECT_EQ(test::read_file(err_path), "");
 
     const sim::Chip locked = run({"lptprog", "-wp", "-rp"}, "locked.chip");
@@ -626,7 +629,8 @@ TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
               "Sent write protect and read protect bits\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(part_cases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(programmer_parts()),
+                         [](const auto& part_name) { return std::string(part_name.param); });
 
 }  // namespace
 }  // namespace lptprog
