@@ -28,6 +28,7 @@ struct Caller {
     std::uint16_t low;
     std::uint16_t high;
     bool end_wanted;
+    AddressReading reading = AddressReading::LOW_16_BITS;
 };
 
 constexpr Caller DP = {"Flash memory list", nullptr, nullptr, 0, 0, 4095, true};
@@ -45,7 +46,21 @@ constexpr Caller ap_address_argument(const char* addr)
     return {"", addr, nullptr, 0, 0, 4095, false};
 }
 
+// The ATmega1284P's flash, whose addresses are read as written, up to 65535.
+constexpr Caller DP_LARGEST = {"Flash memory list",       nullptr, nullptr, 0, 0, 0xFFFF, true,
+                               AddressReading::AS_WRITTEN};
+constexpr Caller AP_ADDRESS_LARGEST = {
+    "Flash memory write address", nullptr, nullptr, 0, 0, 0xFFFF, false,
+    AddressReading::AS_WRITTEN};
+
+constexpr Caller dp_largest_arguments(const char* n1, const char* n2)
+{
+    return {"", n1, n2, 0, 0, 0xFFFF, true, AddressReading::AS_WRITTEN};
+}
+
 const std::string DP_START = "start addressFlash memory list (0...4095) [0]: ";
+const std::string DP_LARGEST_START = "start addressFlash memory list (0...65535) [0]: ";
+const std::string AP_LARGEST_PROMPT = "Flash memory write address (0...65535) [0]: ";
 const std::string AP_ADDRESS_PROMPT = "Flash memory write address (0...4095) [0]: ";
 const std::string AP_WORD_PROMPT = "16-bit word to write (0x0...0xffff) [0x0]: ";
 const std::string AE_BYTE_PROMPT = "8-bit byte to write (0x0...0xff) [0x0]: ";
@@ -75,7 +90,28 @@ void PrintTo(const RangeCase& c, std::ostream* os)
 
 const std::string BLANKS_77(77, ' ');
 
+std::string dp_largest_end(int start)
+{
+    return "ending addressFlash memory list (" + std::to_string(start) + "...65535) [65535]: ";
+}
+
 const RangeCase range_cases[] = {
+    // The largest part: 65535 is no -1, and 65536 no 0.
+    {"largest_last_word_is_65535", DP_LARGEST, "65535\n\n", 1, 65535, 65535,
+     DP_LARGEST_START + dp_largest_end(65535), ""},
+    {"largest_65536_is_refused_as_written", DP_LARGEST, "65536\n\n\n", 1, 0, 65535,
+     DP_LARGEST_START + "Illegal start address 65536! (must be 0...65535)\n" + DP_LARGEST_START +
+         dp_largest_end(0),
+     ""},
+    {"largest_minus_one_is_refused_as_written", AP_ADDRESS_LARGEST, "-1\n7\n", 1, 7, 0,
+     AP_LARGEST_PROMPT + "Illegal value -1! (must be 0...65535)\n" + AP_LARGEST_PROMPT, ""},
+    {"largest_range_above_32767", dp_largest_arguments("40000", "65535"), "", 1, 40000, 65535, "",
+     ""},
+    {"largest_end_beyond_is_refused_as_written", dp_largest_arguments("65535", "65536"), "", 0, 0,
+     0, "Illegal finish address 65536! (must be 65535...65535)\n", ""},
+    {"largest_end_below_the_start", dp_largest_arguments("40000", "100"), "", 0, 0, 0,
+     "Illegal finish address 100! (must be 40000...65535)\n", ""},
+
     // Defaults and the console.
     {"empty_answers_take_low_and_high", DP, "\n\n", 1, 0, 4095, DP_START + dp_end(0), ""},
     {"address_4096_is_refused_and_asked_again", AP_ADDRESS, "4096\n7\n", 1, 7, 0,
@@ -176,9 +212,10 @@ TEST_P(GetMemRange, answers)
     std::uint16_t start = 0xAAAA;
     std::uint16_t end = 0xAAAA;
     testing::internal::CaptureStdout();
-    const bool result = get_mem_range(console, false, c.caller.name, c.caller.start_text,
-                                      c.caller.end_text, c.caller.base, c.caller.low, c.caller.high,
-                                      &start, c.caller.end_wanted ? &end : nullptr);
+    const bool result =
+        get_mem_range(console, false, c.caller.name, c.caller.start_text, c.caller.end_text,
+                      c.caller.base, c.caller.low, c.caller.high, &start,
+                      c.caller.end_wanted ? &end : nullptr, c.caller.reading);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(result, c.result);
     if (c.result) {
@@ -212,13 +249,17 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
     EXPECT_FALSE(get_mem_range(console, true, "", "1", "\xe9", 0, 0, 4095, &start, &end));
     EXPECT_FALSE(get_mem_range(console, true, "16-bit word to write", nullptr, nullptr, 16, 0,
                                0xFFFF, &start, nullptr));
-    // First characters sign-extended to 32 bits, an absent text as 0, 16-bit bounds as signed.
+    EXPECT_FALSE(get_mem_range(console, true, "", "x", "1", 0, 0, 0xFFFF, &start, &end,
+                               AddressReading::AS_WRITTEN));
+    // First characters sign-extended to 32 bits, an absent text as 0, 16-bit bounds as signed;
+    // addresses read as written show their bounds as they are.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "get_mem_range(46 0, 0, 0, 0, 4095, " + address(&start) + ", " + address(&end) +
                   ")\n" + DP_START + "Non-numeric input!\n" +
                   "get_mem_range(0 31, ffffffe9, 0, 0, 4095, " + address(&start) + ", " +
                   address(&end) + ")\nNon-numeric input!\n" + "get_mem_range(31 0, 0, 16, 0, -1, " +
-                  address(&start) + ", 0)\n" + AP_WORD_PROMPT);
+                  address(&start) + ", 0)\n" + AP_WORD_PROMPT + "get_mem_range(0 78, 31, 0, 0, " +
+                  "65535, " + address(&start) + ", " + address(&end) + ")\nNon-numeric input!\n");
 }
 
 // The prompt waits on a pipe that never delivers a line, as at a terminal, when the operator's
