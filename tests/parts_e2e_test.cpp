@@ -1,7 +1,7 @@
 // Runs of the built lptprog-sim on a bench of every part of the programmer's table besides the
-// AT90S8515: erase, burn of the whole flash and EEPROM and their save back, the device codes with the part's name,
-// alter, the lock bits and the read-protected warning, and the menu, leaving exactly the chip
-// expected.
+// AT90S8515: erase, burn of the whole flash and EEPROM and their save back, the device codes with
+// the part's name, alter, the lock bits and the read-protected warning, and the menu, leaving
+// exactly the chip expected.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,8 +124,7 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
     EXPECT_EQ(burn.out, test::FOUND + "Sending the chip ERASE command\n" +
                             "writing Flash memory (0-4095)\n" + std::string(41, '.') + "\n" +
                             "writing EEPROM memory (0-511)\n" + std::string(6, '.') + "\n" +
-                            c.codes_line +
-                            "Program memory file b.rom written (0-4095)\n" +
+                            c.codes_line + "Program memory file b.rom written (0-4095)\n" +
                             "EEPROM file b.eep written (0-511)\n");
     // The save ends its lines with CR LF.
     std::string saved = test::read_file(dir.file("b.rom"));
@@ -157,17 +156,18 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
 
 INSTANTIATE_TEST_SUITE_P(Parts, PartRun, ::testing::ValuesIn(part_cases), test::CaseName());
 
-// A chip whose codes are outside the table is programmed as before (its erase timed by the
-// delay units alone), after one line that says so.
+// A chip whose codes are outside the table (here an ATmega2560's) is programmed as before (its
+// erase timed by the delay units alone), after one line that says so.
 TEST(UnknownPart, is_named_by_its_codes_once_and_programmed_as_an_at90s8515)
 {
     const test::TempDir dir;
-    const test::RunResult run = test::run_program(LPTPROG_SIM_EXE, {"-dd", "-ce", "-dd"}, "",
-                                                  {{"LPTPROG_SIM_PART", "ATmega328P"}}, dir.path());
+    const test::RunResult run = test::run_program(
+        LPTPROG_SIM_EXE, {"-dd", "-ce", "-dd"}, "",
+        {{"LPTPROG_SIM_PART", "ATmega328P"}, {"LPTPROG_SIM_FAULT", "codes=0x1e9801"}}, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, test::FOUND + "Device codes: 1e 95 0f\nSending the chip ERASE command\n" +
-                           "Device codes: 1e 95 0f\n");
-    EXPECT_EQ(run.err, "Unknown part with device codes 1e 95 0f: programmed as an AT90S8515\n");
+    EXPECT_EQ(run.out, test::FOUND + "Device codes: 1e 98 01\nSending the chip ERASE command\n" +
+                           "Device codes: 1e 98 01\n");
+    EXPECT_EQ(run.err, "Unknown part with device codes 1e 98 01: programmed as an AT90S8515\n");
 }
 
 }  // namespace
