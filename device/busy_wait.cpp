@@ -1,5 +1,6 @@
 #include "device/busy_wait.h"
 
+#include "link/cable.h"
 #include "link/exchange.h"
 
 namespace lptprog {
@@ -17,6 +18,13 @@ void wait_while_busy(Link& link, std::uint64_t started_ns, std::uint32_t wait_us
     while ((send_instruction(link, POLL_READY_BUSY, 0x00, 0x00, 0x00).r4 & BUSY) != 0 &&
            link.now_ns() < give_up_ns) {
     }
+}
+
+void wait_write_time(Link& link, std::uint32_t wait_us)
+{
+    const std::uint64_t sent_ns = link.now_ns();
+    port_delay(link, 4);
+    wait_until(link, sent_ns + std::uint64_t{wait_us} * 1000);
 }
 
 }  // namespace lptprog

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "link/cable.h"
+#include "device/busy_wait.h"
 #include "link/exchange.h"
 
 namespace lptprog {
@@ -35,9 +35,7 @@ void send_lock_bits(Link& link, const Part& part, LockMode mode)
         const std::uint8_t programmed = read_too ? LB1 | LB2 : LB1;
         send_instruction(link, WRITE_LOCK_BITS, WRITE_LOCK_BYTE, 0x00, 0xFF & ~programmed);
     }
-    const std::uint64_t sent_ns = link.now_ns();
-    port_delay(link, 4);
-    wait_until(link, sent_ns + std::uint64_t{part.waits.fuse_us} * 1000);
+    wait_write_time(link, part.waits.fuse_us);
 }
 
 bool read_protected(Link& link, const Part& part)

@@ -48,13 +48,11 @@ std::optional<std::uint64_t> parse_target_clock(const std::string& value, std::s
     return {};
 }
 
-std::optional<std::uint64_t> sck_phase_from_environment(Host& host, std::string& error)
+std::optional<std::uint64_t> target_clock_from_environment(Host& host, std::string& error)
 {
     const std::optional<std::string> value = host.environment(TARGET_CLOCK_VARIABLE);
-    if (!value || value->empty()) return DEFAULT_SCK_PHASE_NS;
-    const std::optional<std::uint64_t> clock_hz = parse_target_clock(*value, error);
-    if (!clock_hz) return {};
-    return sck_phase_ns(*clock_hz);
+    if (!value || value->empty()) return DEFAULT_TARGET_CLOCK_HZ;
+    return parse_target_clock(*value, error);
 }
 
 }  // namespace lptprog

@@ -34,8 +34,8 @@ constexpr std::uint64_t DEFAULT_SCK_PHASE_NS = sck_phase_ns(DEFAULT_TARGET_CLOCK
 // line for the operator (without its line end) in `error`, when the value is malformed.
 std::optional<std::uint64_t> parse_target_clock(const std::string& value, std::string& error);
 
-// The SCK phase for the clock that the variable gives, or for the factory clock when it is unset
-// or empty. None, with the line in `error`, when the variable is malformed.
-std::optional<std::uint64_t> sck_phase_from_environment(Host& host, std::string& error);
+// The clock that the variable gives, or the factory clock when it is unset or empty. None, with
+// the line in `error`, when the variable is malformed.
+std::optional<std::uint64_t> target_clock_from_environment(Host& host, std::string& error);
 
 }  // namespace lptprog

@@ -132,9 +132,21 @@ bool parse_fault(const std::string& entry, bool& sync_seen, BenchConfig& out, st
             return false;
         }
         out.target_faults.stuck_eeprom.set(number);
+    } else if (name == "codes" && equals != std::string::npos) {
+        const bool hex = argument.size() == 8 && argument[0] == '0' &&
+                         (argument[1] == 'x' || argument[1] == 'X');
+        if (!hex || !parse_number(argument, 0xFFFFFF, number)) {
+            error = bad_value(FAULT_VARIABLE, entry,
+                              "codes takes three bytes as 0x and six hex digits");
+            return false;
+        }
+        out.target_faults.device_codes = {{static_cast<std::uint8_t>(number >> 16),
+                                           static_cast<std::uint8_t>(number >> 8),
+                                           static_cast<std::uint8_t>(number)}};
     } else {
         error = bad_value(FAULT_VARIABLE, entry,
-                          "faults are no-target, sync=N, stuck-flash=A and stuck-eeprom=A");
+                          "faults are no-target, sync=N, stuck-flash=A, stuck-eeprom=A and "
+                          "codes=C");
         return false;
     }
     return true;

@@ -1,8 +1,11 @@
 // Defects the target can be built with.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <set>
 
 namespace lptprog::sim {
@@ -39,6 +42,9 @@ struct TargetFaults {
     // Flash words and EEPROM bytes that never change.
     AddressSet stuck_flash;
     AddressSet stuck_eeprom;
+    // The device codes the chip answers in place of its part's: a chip the programmer's table
+    // does not know that is programmed like this part.
+    std::optional<std::array<std::uint8_t, 3>> device_codes;
 };
 
 }  // namespace lptprog::sim

@@ -69,6 +69,17 @@ void Target::sck_falling()
     }
 }
 
+// A device code the chip answers goes out as the fault's code instead; a read that answers no
+// code (the echo of a read-locked AT90S) is left alone.
+std::uint8_t Target::replaced_device_code(std::uint8_t answer) const
+{
+    if (!faults_.device_codes || instruction_[0] != READ_DEVICE_CODE) return answer;
+    const std::size_t index = instruction_[2] & 0x03;
+    const Part& part = chip_.part();
+    if (index >= part.signature.size() || answer != part.signature[index]) return answer;
+    return (*faults_.device_codes)[index];
+}
+
 // Returns the byte that goes out while the next byte comes in.
 std::uint8_t Target::take_byte(std::uint8_t received, std::uint64_t now)
 {
@@ -94,6 +105,7 @@ std::uint8_t Target::take_byte(std::uint8_t received, std::uint64_t now)
     if (byte_index_ == 3) {
         answer = page_mode ? page_mode_.answer(chip_, instruction_, now)
                            : byte_mode_.answer(chip_, instruction_, now);
+        answer = replaced_device_code(answer);
     }
     // Instructions take effect with their last bit.
     if (byte_index_ == 4) {

@@ -44,6 +44,7 @@ private:
     void enter_reset();
     void restart_framing();
     std::uint8_t take_byte(std::uint8_t received, std::uint64_t now);
+    std::uint8_t replaced_device_code(std::uint8_t answer) const;
 
     Chip chip_;
     const TargetFaults faults_;

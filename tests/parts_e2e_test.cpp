@@ -300,17 +300,18 @@ std::vector<const char*> programmer_parts()
 INSTANTIATE_TEST_SUITE_P(Parts, PartMemories, ::testing::ValuesIn(programmer_parts()),
                          [](const auto& part_name) { return std::string(part_name.param); });
 
-// A chip whose codes are outside the table is programmed as before (its erase timed by the
-// delay units alone), after one line that says so.
+// A chip whose codes are outside the table (here an ATmega2560's) is programmed as before (its
+// erase timed by the delay units alone), after one line that says so.
 TEST(UnknownPart, is_named_by_its_codes_once_and_programmed_as_an_at90s8515)
 {
     const test::TempDir dir;
-    const test::RunResult run = test::run_program(LPTPROG_SIM_EXE, {"-dd", "-ce", "-dd"}, "",
-                                                  {{"LPTPROG_SIM_PART", "ATmega328P"}}, dir.path());
+    const test::RunResult run = test::run_program(
+        LPTPROG_SIM_EXE, {"-dd", "-ce", "-dd"}, "",
+        {{"LPTPROG_SIM_PART", "ATmega328P"}, {"LPTPROG_SIM_FAULT", "codes=0x1e9801"}}, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, test::FOUND + "Device codes: 1e 95 0f\nSending the chip ERASE command\n" +
-                           "Device codes: 1e 95 0f\n");
-    EXPECT_EQ(run.err, "Unknown part with device codes 1e 95 0f: programmed as an AT90S8515\n");
+    EXPECT_EQ(run.out, test::FOUND + "Device codes: 1e 98 01\nSending the chip ERASE command\n" +
+                           "Device codes: 1e 98 01\n");
+    EXPECT_EQ(run.err, "Unknown part with device codes 1e 98 01: programmed as an AT90S8515\n");
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ inline const std::string MENU =
     " DD - Display Device codes\n"
     " AP - Alter Program memory\n"
     " AE - Alter EEPROM memory\n"
+    " DF - Display Fuse bits\n"
+    " WF - Write Fuse bits\n"
     " Q  - Quit program\n"
     "\n";
 
@@ -88,6 +90,8 @@ inline const std::string USAGE =
     "   -ap addr w - Alter Program memory at addr with  16-bit word w\n"
     "   -ae addr b - Alter EEPROM memory at addr with 8-bit byte b\n"
     "   -wp        - Write Protect Program/EEPROM memory\n"
-    "   -rp        - Read/write Protect Program/EEPROM memory\n";
+    "   -rp        - Read/write Protect Program/EEPROM memory\n"
+    "   -df        - Display Fuse bits\n"
+    "   -wf bytes  - Write Fuse bits low high [extended] (hex)\n";
 
 }  // namespace lptprog::test

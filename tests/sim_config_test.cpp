@@ -128,10 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "address 0 to 511)"},
         BadValueCase{"no_target_with_argument", "LPTPROG_SIM_FAULT", "no-target=1",
                      "LPTPROG_SIM_FAULT: bad value \"no-target=1\" (faults are no-target, sync=N, "
-                     "stuck-flash=A and stuck-eeprom=A)"},
+                     "stuck-flash=A, stuck-eeprom=A and codes=C)"},
         BadValueCase{"stuck_flash_without_address", "LPTPROG_SIM_FAULT", "stuck-flash",
                      "LPTPROG_SIM_FAULT: bad value \"stuck-flash\" (faults are no-target, sync=N, "
-                     "stuck-flash=A and stuck-eeprom=A)"},
+                     "stuck-flash=A, stuck-eeprom=A and codes=C)"},
+        BadValueCase{"codes_too_short", "LPTPROG_SIM_FAULT", "codes=0x1e98",
+                     "LPTPROG_SIM_FAULT: bad value \"codes=0x1e98\" (codes takes three bytes as "
+                     "0x and six hex digits)"},
+        BadValueCase{"codes_in_decimal", "LPTPROG_SIM_FAULT", "codes=12345678",
+                     "LPTPROG_SIM_FAULT: bad value \"codes=12345678\" (codes takes three bytes "
+                     "as 0x and six hex digits)"},
         BadValueCase{"fault_list_with_empty_entry", "LPTPROG_SIM_FAULT", "no-target,,sync=2",
                      "LPTPROG_SIM_FAULT: bad value \"no-target,,sync=2\" (an entry of the list is "
                      "empty)"},

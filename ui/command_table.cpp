@@ -7,6 +7,7 @@
 #include "ui/rows/alter_rows.h"
 #include "ui/rows/device_rows.h"
 #include "ui/rows/file_rows.h"
+#include "ui/rows/fuse_rows.h"
 #include "ui/rows/listing_rows.h"
 #include "ui/rows/programming_mode_rows.h"
 
@@ -42,6 +43,8 @@ const std::vector<CommandRow>& command_rows()
         {"DD", command_device_codes, "Display Device codes"},
         {"AP", command_alter_program, "Alter Program memory"},
         {"AE", command_alter_eeprom, "Alter EEPROM memory"},
+        {"DF", command_display_fuses, "Display Fuse bits"},
+        {"WF", command_write_fuses, "Write Fuse bits"},
         // A switch for whoever debugs the cable, left out of the menu.
         {"DEBUG", command_debug, nullptr},
         {"Q", command_quit, "Quit program"},

@@ -20,22 +20,23 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
 {
     const char* name = program_name_from(argc > 0 ? argv[0] : nullptr);
     std::string error;
-    const std::optional<std::uint64_t> sck_phase_ns = sck_phase_from_environment(host, error);
-    if (!sck_phase_ns) {
+    const std::optional<std::uint64_t> target_clock_hz = target_clock_from_environment(host, error);
+    if (!target_clock_hz) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
+    const std::uint64_t phase_ns = sck_phase_ns(*target_clock_hz);
     // Built before run_program registers the exit handler, so the ports are released and closed
     // only after the handler's last write.
-    static LinuxPort port(host, lpt_table, name, paths, *sck_phase_ns);
+    static LinuxPort port(host, lpt_table, name, paths, phase_ns);
     Port* const installed =
-        port_with_gpio_cable(host, port, lpt_table, name, paths, *sck_phase_ns, error);
+        port_with_gpio_cable(host, port, lpt_table, name, paths, phase_ns, error);
     // Before any option is looked at: nothing the operator names may be opened with lent rights.
     if (installed == nullptr || !open_ports_and_drop_privileges(credentials, port, error)) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
-    run_program(argc, argv, *installed, eeprom_write);
+    run_program(argc, argv, *installed, eeprom_write, *target_clock_hz);
 }
 
 }  // namespace lptprog

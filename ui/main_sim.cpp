@@ -1,5 +1,6 @@
 // lptprog and lptprog-ee on the simulated bench: the same programs, with the bench behind the
 // port seam.
+#include "port/target_clock.h"
 #include "process/program_name.h"
 #include "sim/bench.h"
 #include "ui/eeprom_setting.h"
@@ -10,5 +11,8 @@ int main(int argc, char** argv)
     // The bench is created before run_program registers the exit handler, so it outlives it.
     lptprog::Port& bench =
         lptprog::sim::start_bench(lptprog::program_name_from(argc > 0 ? argv[0] : nullptr));
-    lptprog::run_program(argc, argv, bench, lptprog::EEPROM_SETTING);
+    // The bench's chip takes SCK at any rate: the programs tell about the clock as on a chip
+    // that left the factory.
+    lptprog::run_program(argc, argv, bench, lptprog::EEPROM_SETTING,
+                         lptprog::DEFAULT_TARGET_CLOCK_HZ);
 }

@@ -18,9 +18,12 @@ int scan_options(Program& program, int argc, char** argv)
             usage(program);
         }
         // Following arguments are taken as they stand, even when they begin with "-".
-        if (argc - (next + 1) < row->needs) usage(program);
+        const int takes = row->needs == UP_TO_NEXT_OPTION
+                              ? values_before_next_option(argv + next + 1)
+                              : row->needs;
+        if (argc - (next + 1) < takes) usage(program);
         row->run(program, option, argv + next + 1);
-        next += 1 + row->needs;
+        next += 1 + takes;
     }
     return next;
 }

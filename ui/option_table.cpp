@@ -7,6 +7,7 @@
 #include "ui/rows/alter_rows.h"
 #include "ui/rows/device_rows.h"
 #include "ui/rows/file_rows.h"
+#include "ui/rows/fuse_rows.h"
 #include "ui/rows/general_options.h"
 #include "ui/rows/listing_rows.h"
 #include "ui/rows/programming_mode_rows.h"
@@ -48,6 +49,9 @@ const std::vector<OptionRow>& option_rows()
          "Alter EEPROM memory at addr with 8-bit byte b"},
         {"-wp", 0, 0, option_write_protect, "-wp", "Write Protect Program/EEPROM memory"},
         {"-rp", 0, 0, option_read_protect, "-rp", "Read/write Protect Program/EEPROM memory"},
+        {"-df", 0, 0, option_display_fuses, "-df", "Display Fuse bits"},
+        {"-wf", 0, UP_TO_NEXT_OPTION, option_write_fuses, "-wf bytes",
+         "Write Fuse bits low high [extended] (hex)"},
         {"--help", 0, 0, option_help, nullptr, nullptr},
         {"--version", 0, 0, option_version, nullptr, nullptr},
     };
@@ -60,6 +64,13 @@ const OptionRow* find_option(const char* argument)
         if (matches(row, argument)) return &row;
     }
     return nullptr;
+}
+
+int values_before_next_option(char* const* args)
+{
+    int count = 0;
+    while (args[count] != nullptr && args[count][0] != '-') ++count;
+    return count;
 }
 
 }  // namespace lptprog

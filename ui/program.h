@@ -2,6 +2,8 @@
 // run ends.
 #pragma once
 
+#include <cstdint>
+
 #include "device/part.h"
 #include "device/prog_mem_byte.h"
 #include "image/byte_image.h"
@@ -9,6 +11,7 @@
 #include "image/memory_kind.h"
 #include "link/link.h"
 #include "port/port.h"
+#include "port/target_clock.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
 
@@ -54,6 +57,9 @@ public:
     MemoryImage mem_image;
     // Standard input, unless a test or a fuzz target gives the answers.
     Console console;
+    // The chip clock that the port's SCK phases allow for (LPTPROG_TARGET_CLOCK): a slower clock
+    // chosen by the fuses needs it set anew.
+    std::uint64_t target_clock_hz = DEFAULT_TARGET_CLOCK_HZ;
 
 private:
     bool run_failed_ = false;

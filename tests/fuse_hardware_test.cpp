@@ -1,0 +1,161 @@
+// The fuse rows through the real lptprog, started as its main starts it, on the fake ppdev host
+// with a chip of the case's part behind the cable: every case of tests/fuse_cases.h, and the
+// lines about a new clock measured against LPTPROG_TARGET_CLOCK, which only the programs for
+// real hardware read.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "port/privileges.h"
+#include "sim/chip.h"
+#include "sim/chip_file.h"
+#include "sim/part.h"
+#include "tests/case_name.h"
+#include "tests/fake_cable.h"
+#include "tests/fake_host.h"
+#include "tests/fuse_cases.h"
+#include "tests/hardware_start.h"
+#include "tests/run_program.h"
+
+namespace lptprog {
+namespace {
+
+using test::FuseCase;
+
+constexpr uid_t USER = 1000;
+constexpr gid_t GROUP = 1000;
+
+// A user who started the program without lent rights: there is nothing to give up.
+class PlainUser final : public Credentials {
+public:
+    bool privileged_start() override { return false; }
+    ProcessIds ids() override { return {USER, USER, USER, GROUP, GROUP, GROUP}; }
+    int set_uids(uid_t, uid_t, uid_t) override { return 0; }
+    int set_gids(gid_t, gid_t, gid_t) override { return 0; }
+    int clear_capabilities() override { return 0; }
+    bool has_capabilities() override { return false; }
+};
+
+// Where the child saves the chip once the program has ended: the program's exit handler was
+// registered after this one, so it has run by then.
+const sim::Chip* chip_at_exit = nullptr;
+std::string chip_file_at_exit;
+
+void save_chip_at_exit()
+{
+    std::string error;
+    if (!sim::save_chip_file(chip_file_at_exit, *chip_at_exit, error)) {
+        std::fputs(error.c_str(), stderr);
+    }
+}
+
+// Runs the case with LPTPROG_TARGET_CLOCK set to `target_clock` (unset when empty) and checks
+// what it prints, returns and leaves on the chip.
+void run_on_fake_host(const FuseCase& c, const std::string& target_clock)
+{
+    test::TempDir dir;
+    test::FakeHost host{dir.path(), nullptr};
+    const sim::Part& part = *sim::find_part(c.part);
+    test::CableOnFakePort cable{sim::Chip(part)};
+    host.add_port(0, 0x378).wiring = &cable;
+    host.ioctl_ns = 100;
+    if (!target_clock.empty()) host.variables["LPTPROG_TARGET_CLOCK"] = target_clock;
+    test::write_file(dir.file("answers"), c.input);
+    std::vector<std::string> args = {"lptprog"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string out_path = dir.file("stdout");
+    const std::string err_path = dir.file("stderr");
+    chip_at_exit = &cable.chip();
+    chip_file_at_exit = dir.file("left.chip");
+
+    EXPECT_EXIT(
+        {
+            std::atexit(save_chip_at_exit);
+            if (std::freopen(dir.file("answers").c_str(), "r", stdin) == nullptr) std::_Exit(98);
+            PlainUser user;
+            test::start_on_fake_host(host, user, args, out_path, err_path);
+        },
+        ::testing::ExitedWithCode(c.status), "");
+    EXPECT_EQ(test::read_file(out_path), test::for_program(c.out, "lptprog"));
+    EXPECT_EQ(test::read_file(err_path), test::for_program(c.err, "lptprog"));
+    sim::Chip left(part);
+    std::string error;
+    ASSERT_TRUE(sim::load_chip_file(chip_file_at_exit, left, error)) << error;
+    EXPECT_EQ(left.fuses, test::fuses_after(c, part));
+}
+
+class HardwareFuses : public ::testing::TestWithParam<FuseCase> {};
+
+TEST_P(HardwareFuses, print_return_and_leave_the_fuses_as_on_the_bench)
+{
+    run_on_fake_host(GetParam(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, HardwareFuses, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
+
+struct ClockCase {
+    FuseCase run;
+    std::string target_clock;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os)
+{
+    *os << c.run.name;
+}
+
+const std::string T13_128K = "Clock: internal RC oscillator 128 kHz";
+
+const ClockCase clock_cases[] = {
+    {{"clock_that_the_variable_covers_needs_no_line",
+      "ATtiny13",
+      {"-wf", "7b", "ff"},
+      "",
+      test::FOUND + "Fuse bits: low 7b high ff\n" + T13_128K + "\n" + test::PINS_DW,
+      "",
+      0,
+      test::Fuses{0x7B, 0xFF, 0xFF}},
+     "128k"},
+    {{"clock_below_the_variable_names_the_new_setting",
+      "ATtiny13",
+      {"-wf", "6b", "ff"},
+      "",
+      test::FOUND + "Fuse bits: low 6b high ff\n" + T13_128K + ", divided by 8: 16 kHz\n" +
+          test::PINS_DW +
+          "The chip will run at 16 kHz: set LPTPROG_TARGET_CLOCK=16k from then on\n",
+      "",
+      0,
+      test::Fuses{0x6B, 0xFF, 0xFF}},
+     "128k"},
+    // Set for a 20 MHz chip, the variable does not cover the 8 MHz that the factory's 1 MHz does.
+    {{"fast_setting_does_not_cover_a_slower_clock",
+      "ATtiny85",
+      {"-wf", "e2", "df", "ff"},
+      "",
+      test::FOUND + "Fuse bits: low e2 high df extended ff\nClock: internal RC oscillator 8 MHz\n" +
+          test::PINS_DW + "The chip will run at 8 MHz: set LPTPROG_TARGET_CLOCK=8M from then on\n",
+      "",
+      0,
+      test::Fuses{0xE2, 0xDF, 0xFF}},
+     "20M"},
+};
+
+class HardwareFuseClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(HardwareFuseClock, is_told_against_the_target_clock_variable)
+{
+    run_on_fake_host(GetParam().run, GetParam().target_clock);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HardwareFuseClock, ::testing::ValuesIn(clock_cases),
+                         [](const ::testing::TestParamInfo<ClockCase>& clock_case) {
+                             return clock_case.param.run.name;
+                         });
+
+}  // namespace
+}  // namespace lptprog
