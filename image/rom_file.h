@@ -28,8 +28,8 @@ namespace lptprog {
 
 // Saves the words of the image's range, as far as the memory reaches, as the file of its kind,
 // one line per address; the empty range of a load that found no line saves no line. A failed save
-// leaves an existing file as it was. True, after "file ... written" on standard output, when the file is complete; false after
-// a message on the error stream otherwise.
+// leaves an existing file as it was. True, after "file ... written" on standard output, when the
+// file is complete; false after a message on the error stream otherwise.
 [[nodiscard]] bool write_data_file(const DeviceMemory& memory, const char* name,
                                    const MemoryImage& image, const FileReports& reports);
 
