@@ -17,6 +17,7 @@
 #include "sim/chip_file.h"
 #include "sim/part.h"
 #include "tests/case_name.h"
+#include "tests/chip_at_exit.h"
 #include "tests/fake_cable.h"
 #include "tests/fake_host.h"
 #include "tests/fuse_cases.h"
@@ -25,6 +26,10 @@
 
 namespace lptprog {
 namespace {
+
+using test::chip_at_exit;
+using test::chip_file_at_exit;
+using test::save_chip_at_exit;
 
 using test::FuseCase;
 
@@ -41,19 +46,6 @@ public:
     int clear_capabilities() override { return 0; }
     bool has_capabilities() override { return false; }
 };
-
-// Where the child saves the chip once the program has ended: the program's exit handler was
-// registered after this one, so it has run by then.
-const sim::Chip* chip_at_exit = nullptr;
-std::string chip_file_at_exit;
-
-void save_chip_at_exit()
-{
-    std::string error;
-    if (!sim::save_chip_file(chip_file_at_exit, *chip_at_exit, error)) {
-        std::fputs(error.c_str(), stderr);
-    }
-}
 
 // Runs the case with LPTPROG_TARGET_CLOCK set to `target_clock` (unset when empty) and checks
 // what it prints, returns and leaves on the chip.

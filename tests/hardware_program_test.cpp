@@ -27,16 +27,28 @@
 #include "sim/chip_file.h"
 #include "sim/part.h"
 #include "tests/case_name.h"
+#include "tests/chip_at_exit.h"
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
 #include "tests/hardware_start.h"
+#include "tests/part_images.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
 namespace {
 
+using test::chip_at_exit;
+using test::chip_file_at_exit;
+using test::save_chip_at_exit;
+
 using test::CableOnFakePort;
+using test::eep_text;
+using test::eeprom_byte;
+using test::format_line;
+using test::image_word;
+using test::programmer_parts;
+using test::rom_text;
 using test::FakeGpioChip;
 using test::FakeHost;
 
@@ -449,64 +461,6 @@ std::string codes_line(const Part& part)
            (&part == &default_part() ? "" : std::string(" (") + part.name + ")") + "\n";
 }
 
-// Page 1 (words 32 to 63 on every page-mode part) is all 0xFFFF; bytes that a busy cell reads
-// as (0xFF, 0x7F) come up in page 0.
-std::uint16_t image_word(std::uint32_t address)
-{
-    if (address >= 32 && address < 64) return 0xFFFF;
-    if (address == 17) return 0x7FFF;
-    if (address == 19) return 0xFF00;
-    return static_cast<std::uint16_t>(address * 0x0101 ^ 0x5AA5);
-}
-
-std::uint8_t eeprom_byte(std::uint32_t address)
-{
-    return address == 3 ? 0xFF : static_cast<std::uint8_t>(0x30 + address);
-}
-
-std::string line_of(const char* format, std::uint32_t a, std::uint32_t b = 0)
-{
-    char line[128];
-    std::snprintf(line, sizeof line, format, a, b);
-    return line;
-}
-
-// Lines as the save writes them, CR LF; a load takes them as well.
-std::string rom_text(std::uint32_t end)
-{
-    std::string text;
-    for (std::uint32_t a = 0; a <= end; ++a) text += line_of("%06x:%04x\r\n", a, image_word(a));
-    return text;
-}
-
-std::string eep_text(std::uint32_t image_end, std::uint32_t end)
-{
-    std::string text;
-    for (std::uint32_t a = 0; a <= end; ++a) {
-        text += line_of("%04x:%02x\r\n", a, a <= image_end ? eeprom_byte(a) : 0xFF);
-    }
-    return text;
-}
-
-std::vector<const char*> programmer_parts()
-{
-    std::vector<const char*> names;
-    for (const Part* part : all_parts()) names.push_back(part->name);
-    return names;
-}
-
-// Where the child saves the chip once the program has ended: the program's exit handler was
-// registered after this one, so it has run by then.
-const sim::Chip* chip_at_exit = nullptr;
-std::string chip_file_at_exit;
-
-void save_chip_at_exit()
-{
-    std::string error;
-    if (!sim::save_chip_file(chip_file_at_exit, *chip_at_exit, error))
-        std::fputs(error.c_str(), stderr);
-}
-
 class HardwarePart : public ::testing::TestWithParam<const char*> {
 protected:
     const sim::Part& part() const { return *sim::find_part(GetParam()); }
@@ -555,15 +509,15 @@ TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expe
     EXPECT_EQ(
         test::read_file(out_path),
         "Found LPT1 (I/O base 0x378)\nSending the chip ERASE command\n" +
-            line_of("writing Flash memory (0-%u)\n", flash_end) +
+            format_line("writing Flash memory (0-%u)\n", flash_end) +
             std::string(flash_end / 100 + 1, '.') + "\n" +
-            line_of("writing EEPROM memory (0-%u)\n", eeprom_end) +
+            format_line("writing EEPROM memory (0-%u)\n", eeprom_end) +
             std::string(eeprom_end / 100 + 1, '.') + "\n" + "Program memory file " +
-            dir.file("out.rom") + line_of(" written (0-%u)\n", flash_end) + "EEPROM file " +
-            dir.file("out.eep") + line_of(" written (0-%u)\n", last_byte) +
-            codes_line(programmers_part()) + line_of("\n%04x : 0102\n", last_word) +
-            line_of("\n%03x : 5a\n", last_byte) +
-            line_of("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
+            dir.file("out.rom") + format_line(" written (0-%u)\n", flash_end) + "EEPROM file " +
+            dir.file("out.eep") + format_line(" written (0-%u)\n", last_byte) +
+            codes_line(programmers_part()) + format_line("\n%04x : 0102\n", last_word) +
+            format_line("\n%03x : 5a\n", last_byte) +
+            format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
     // The save holds every word up to the last one that is not erased.
     EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(flash_end));
     EXPECT_EQ(test::read_file(dir.file("out.eep")), eep_text(eeprom_end, last_byte));
@@ -615,7 +569,7 @@ TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
     expected.eeprom[last_byte] = 0x5a;
     EXPECT_EQ(run({"lptprog"}, "menu.chip"), expected);
     const std::string out = test::read_file(out_path);
-    EXPECT_NE(out.find(line_of("Illegal value %u! (must be 0...%u)\n", last_byte + 1, last_byte)),
+    EXPECT_NE(out.find(format_line("Illegal value %u! (must be 0...%u)\n", last_byte + 1, last_byte)),
               std::string::npos)
         << out;
     EXPECT_NE(out.find(codes_line(programmers_part())), std::string::npos) << out;

@@ -4,7 +4,6 @@
 // and on every part, its memories as far as they reach and not one cell further.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,11 +15,20 @@
 #include "sim/part.h"
 #include "tests/built_programs.h"
 #include "tests/case_name.h"
+#include "tests/part_images.h"
 #include "tests/program_texts.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
 namespace {
+
+using test::ALTERED_WORD;
+using test::eep_text;
+using test::eeprom_byte;
+using test::format_line;
+using test::image_word;
+using test::programmer_parts;
+using test::rom_text;
 
 struct PartCase {
     const char* name;
@@ -44,48 +52,8 @@ const PartCase part_cases[] = {
     {"ATtiny84", "Device codes: 1e 93 0c (ATtiny84)\n", true},
 };
 
-// Where -ap writes after the burn: flash bits only clear, so the image leaves that word erased.
-constexpr std::uint32_t ALTERED_WORD = 3000;
-
-// The words of the whole flash, with values a busy cell reads as (0xFF bytes, 0x7F) and erased
-// words inside the range.
-std::uint16_t image_word(std::uint32_t address)
-{
-    if (address == 17 || address == ALTERED_WORD) return 0xFFFF;
-    if (address == 18) return 0x7FFF;
-    if (address == 19) return 0xFF00;
-    return static_cast<std::uint16_t>(address * 0x0101 ^ 0x5AA5);
-}
-
 constexpr std::uint32_t IMAGE_END = 4095;
 constexpr std::uint32_t EEPROM_END = 511;
-
-std::string rom_text()
-{
-    std::string text;
-    char line[32];
-    for (std::uint32_t a = 0; a <= IMAGE_END; ++a) {
-        std::snprintf(line, sizeof line, "%06x:%04x\n", a, image_word(a));
-        text += line;
-    }
-    return text;
-}
-
-std::uint8_t eeprom_byte(std::uint32_t address)
-{
-    return address == 3 ? 0xFF : static_cast<std::uint8_t>(0x30 + address);
-}
-
-std::string eep_text()
-{
-    std::string text;
-    char line[32];
-    for (std::uint32_t a = 0; a <= EEPROM_END; ++a) {
-        std::snprintf(line, sizeof line, "%04x:%02x\n", a, eeprom_byte(a));
-        text += line;
-    }
-    return text;
-}
 
 class PartRun : public ::testing::TestWithParam<PartCase> {
 protected:
@@ -113,8 +81,8 @@ protected:
 TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
 {
     const PartCase& c = GetParam();
-    test::write_file(dir.file("p.rom"), rom_text());
-    test::write_file(dir.file("e.eep"), eep_text());
+    test::write_file(dir.file("p.rom"), rom_text(IMAGE_END));
+    test::write_file(dir.file("e.eep"), eep_text(EEPROM_END, EEPROM_END));
     // The chip holds something before the erase.
     ASSERT_EQ(run({"-x1", "-ap", "100", "0x1234"}).status, 0);
 
@@ -128,10 +96,7 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
                             "writing EEPROM memory (0-511)\n" + std::string(6, '.') + "\n" +
                             c.codes_line + "Program memory file b.rom written (0-4095)\n" +
                             "EEPROM file b.eep written (0-511)\n");
-    // The save ends its lines with CR LF.
-    std::string saved = test::read_file(dir.file("b.rom"));
-    saved.erase(std::remove(saved.begin(), saved.end(), '\r'), saved.end());
-    EXPECT_EQ(saved, rom_text());
+    EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_text(IMAGE_END));
 
     sim::Chip expected(bench_part());
     for (std::uint32_t a = 0; a <= IMAGE_END; ++a) expected.flash[a] = image_word(a);
@@ -183,30 +148,6 @@ protected:
     test::TempDir dir;
 };
 
-std::string text(const char* format, std::uint32_t a, std::uint32_t b = 0)
-{
-    char line[128];
-    std::snprintf(line, sizeof line, format, a, b);
-    return line;
-}
-
-// The ROM lines of words 0 to end, as a save writes them (CR LF); a load takes them as well.
-std::string rom_lines(std::uint32_t end)
-{
-    std::string lines;
-    for (std::uint32_t a = 0; a <= end; ++a) lines += text("%06x:%04x\r\n", a, image_word(a));
-    return lines;
-}
-
-std::string eep_lines(std::uint32_t image_end, std::uint32_t end)
-{
-    std::string lines;
-    for (std::uint32_t a = 0; a <= end; ++a) {
-        lines += text("%04x:%02x\r\n", a, a <= image_end ? eeprom_byte(a) : 0xFF);
-    }
-    return lines;
-}
-
 std::string dots(std::uint32_t addresses)
 {
     return std::string((addresses + 99) / 100, '.') + "\n";
@@ -218,8 +159,8 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
     const std::uint32_t eeprom_end = part().eeprom_bytes * 3 / 4 - 1;
     const std::uint32_t last_word = part().flash_words - 1;
     const std::uint32_t last_byte = part().eeprom_bytes - 1;
-    test::write_file(dir.file("p.rom"), rom_lines(flash_end));
-    test::write_file(dir.file("e.eep"), eep_lines(eeprom_end, eeprom_end));
+    test::write_file(dir.file("p.rom"), rom_text(flash_end));
+    test::write_file(dir.file("e.eep"), eep_text(eeprom_end, eeprom_end));
 
     const std::string word = std::to_string(last_word);
     const std::string byte = std::to_string(last_byte);
@@ -234,14 +175,14 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
     EXPECT_EQ(burn.status, 1);
     EXPECT_EQ(burn.out,
               test::FOUND + "Sending the chip ERASE command\n" +
-                  text("writing Flash memory (0-%u)\n", flash_end) + dots(flash_end + 1) +
-                  text("writing EEPROM memory (0-%u)\n", eeprom_end) + dots(eeprom_end + 1) +
-                  text("Program memory file b.rom written (0-%u)\n", flash_end) +
-                  text("EEPROM file b.eep written (0-%u)\n", last_byte) +
-                  text("\n%04x : 0102\n", last_word) + text("\n%03x : 5a\n", last_byte) +
-                  text("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
-    EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_lines(flash_end));
-    EXPECT_EQ(test::read_file(dir.file("b.eep")), eep_lines(eeprom_end, last_byte));
+                  format_line("writing Flash memory (0-%u)\n", flash_end) + dots(flash_end + 1) +
+                  format_line("writing EEPROM memory (0-%u)\n", eeprom_end) + dots(eeprom_end + 1) +
+                  format_line("Program memory file b.rom written (0-%u)\n", flash_end) +
+                  format_line("EEPROM file b.eep written (0-%u)\n", last_byte) +
+                  format_line("\n%04x : 0102\n", last_word) + format_line("\n%03x : 5a\n", last_byte) +
+                  format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
+    EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_text(flash_end));
+    EXPECT_EQ(test::read_file(dir.file("b.eep")), eep_text(eeprom_end, last_byte));
 
     sim::Chip expected(part());
     for (std::uint32_t a = 0; a <= flash_end; ++a) expected.flash[a] = image_word(a);
@@ -259,15 +200,15 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
         {"-x1"}, "DP\n" + beyond + "\n" + word + "\n\nDE\n" + std::to_string(last_byte + 1) + "\n");
     EXPECT_EQ(menu.err, "");
     EXPECT_EQ(menu.status, 0);
-    const std::string dp_start = text("start addressFlash memory list (0...%u) [0]: ", last_word);
-    const std::string de_start = text("start addressEEPROM memory list (0...%u) [0]: ", last_byte);
+    const std::string dp_start = format_line("start addressFlash memory list (0...%u) [0]: ", last_word);
+    const std::string de_start = format_line("start addressEEPROM memory list (0...%u) [0]: ", last_byte);
     EXPECT_EQ(menu.out,
               test::MENU_ENTRY + test::PROMPT + dp_start +
-                  text("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word) +
+                  format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word) +
                   dp_start +
-                  text("ending addressFlash memory list (%u...%u) ", last_word, last_word) +
-                  text("[%u]: \n%04x : 0102\n", last_word, last_word) + test::PROMPT + de_start +
-                  text("Illegal start address %u! (must be 0...%u)\n", last_byte + 1, last_byte) +
+                  format_line("ending addressFlash memory list (%u...%u) ", last_word, last_word) +
+                  format_line("[%u]: \n%04x : 0102\n", last_word, last_word) + test::PROMPT + de_start +
+                  format_line("Illegal start address %u! (must be 0...%u)\n", last_byte + 1, last_byte) +
                   de_start);
 }
 
@@ -288,13 +229,6 @@ TEST(PartFile, beyond_the_parts_memory_is_refused_naming_the_part)
                            "   Bad addr  : 0x400 (expected 0...63 on the ATtiny13)\n"
                            "Bad address at p.rom line 2\n   Bad input : 000200:5678\n"
                            "   Bad addr  : 0x200 (expected 0...511 on the ATtiny13)\n");
-}
-
-std::vector<const char*> programmer_parts()
-{
-    std::vector<const char*> names;
-    for (const Part* part : all_parts()) names.push_back(part->name);
-    return names;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PartMemories, ::testing::ValuesIn(programmer_parts()),
