@@ -45,12 +45,12 @@ using test::save_chip_at_exit;
 using test::CableOnFakePort;
 using test::eep_text;
 using test::eeprom_byte;
+using test::FakeGpioChip;
+using test::FakeHost;
 using test::format_line;
 using test::image_word;
 using test::programmer_parts;
 using test::rom_text;
-using test::FakeGpioChip;
-using test::FakeHost;
 
 constexpr uid_t USER = 1000;
 constexpr gid_t GROUP = 1000;
@@ -569,8 +569,9 @@ TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
     expected.eeprom[last_byte] = 0x5a;
     EXPECT_EQ(run({"lptprog"}, "menu.chip"), expected);
     const std::string out = test::read_file(out_path);
-    EXPECT_NE(out.find(format_line("Illegal value %u! (must be 0...%u)\n", last_byte + 1, last_byte)),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(format_line("Illegal value %u! (must be 0...%u)\n", last_byte + 1, last_byte)),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find(codes_line(programmers_part())), std::string::npos) << out;
     EXPECT_EQ(test::read_file(err_path), "");

@@ -173,14 +173,15 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
     const test::RunResult burn = run(args);
     EXPECT_EQ(burn.err, "");
     EXPECT_EQ(burn.status, 1);
-    EXPECT_EQ(burn.out,
-              test::FOUND + "Sending the chip ERASE command\n" +
-                  format_line("writing Flash memory (0-%u)\n", flash_end) + dots(flash_end + 1) +
-                  format_line("writing EEPROM memory (0-%u)\n", eeprom_end) + dots(eeprom_end + 1) +
-                  format_line("Program memory file b.rom written (0-%u)\n", flash_end) +
-                  format_line("EEPROM file b.eep written (0-%u)\n", last_byte) +
-                  format_line("\n%04x : 0102\n", last_word) + format_line("\n%03x : 5a\n", last_byte) +
-                  format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
+    EXPECT_EQ(
+        burn.out,
+        test::FOUND + "Sending the chip ERASE command\n" +
+            format_line("writing Flash memory (0-%u)\n", flash_end) + dots(flash_end + 1) +
+            format_line("writing EEPROM memory (0-%u)\n", eeprom_end) + dots(eeprom_end + 1) +
+            format_line("Program memory file b.rom written (0-%u)\n", flash_end) +
+            format_line("EEPROM file b.eep written (0-%u)\n", last_byte) +
+            format_line("\n%04x : 0102\n", last_word) + format_line("\n%03x : 5a\n", last_byte) +
+            format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
     EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_text(flash_end));
     EXPECT_EQ(test::read_file(dir.file("b.eep")), eep_text(eeprom_end, last_byte));
 
@@ -200,16 +201,19 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
         {"-x1"}, "DP\n" + beyond + "\n" + word + "\n\nDE\n" + std::to_string(last_byte + 1) + "\n");
     EXPECT_EQ(menu.err, "");
     EXPECT_EQ(menu.status, 0);
-    const std::string dp_start = format_line("start addressFlash memory list (0...%u) [0]: ", last_word);
-    const std::string de_start = format_line("start addressEEPROM memory list (0...%u) [0]: ", last_byte);
-    EXPECT_EQ(menu.out,
-              test::MENU_ENTRY + test::PROMPT + dp_start +
-                  format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word) +
-                  dp_start +
-                  format_line("ending addressFlash memory list (%u...%u) ", last_word, last_word) +
-                  format_line("[%u]: \n%04x : 0102\n", last_word, last_word) + test::PROMPT + de_start +
-                  format_line("Illegal start address %u! (must be 0...%u)\n", last_byte + 1, last_byte) +
-                  de_start);
+    const std::string dp_start =
+        format_line("start addressFlash memory list (0...%u) [0]: ", last_word);
+    const std::string de_start =
+        format_line("start addressEEPROM memory list (0...%u) [0]: ", last_byte);
+    EXPECT_EQ(
+        menu.out,
+        test::MENU_ENTRY + test::PROMPT + dp_start +
+            format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word) +
+            dp_start +
+            format_line("ending addressFlash memory list (%u...%u) ", last_word, last_word) +
+            format_line("[%u]: \n%04x : 0102\n", last_word, last_word) + test::PROMPT + de_start +
+            format_line("Illegal start address %u! (must be 0...%u)\n", last_byte + 1, last_byte) +
+            de_start);
 }
 
 // A file with a cell beyond the part's memory is refused as on the AT90S8515, and the report
