@@ -1,5 +1,6 @@
-// Runs of the built lptprog-sim on a bench of a part of each fuse family (tests/fuse_cases.h),
-// with the fuses that the chip file keeps afterwards.
+// Runs of the built lptprog-sim on a bench of a part of each fuse family (tests/fuse_cases.h) and
+// of every part of the programmer's table (tests/part_fuse_cases.h), with the fuses that the chip
+// file keeps afterwards.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/fuse_cases.h"
+#include "tests/part_fuse_cases.h"
+#include "tests/part_images.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
@@ -43,6 +46,19 @@ TEST_P(FuseRun, prints_returns_and_leaves_the_fuses_expected)
 }
 
 INSTANTIATE_TEST_SUITE_P(, FuseRun, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Parts, FuseRun, ::testing::ValuesIn(test::part_fuse_cases()),
+                         test::CaseName());
+
+// The per-part cases leave out a part whose factory fuses have no reading written out for them.
+TEST(PartFuses, every_part_with_fuses_has_its_factory_reading_written_out)
+{
+    for (const char* name : test::programmer_parts()) {
+        const sim::Part& part = *sim::find_part(name);
+        if (!test::has_byte(part, sim::FUSE_LOW)) continue;
+        EXPECT_NE(test::factory_fuses_of(part), nullptr)
+            << name << ": " << test::fuse_bits_line(part, test::factory_values(part));
+    }
+}
 
 }  // namespace
 }  // namespace lptprog

@@ -1,7 +1,7 @@
 // The fuse rows through the real lptprog, started as its main starts it, on the fake ppdev host
-// with a chip of the case's part behind the cable: every case of tests/fuse_cases.h, and the
-// lines about a new clock measured against LPTPROG_TARGET_CLOCK, which only the programs for
-// real hardware read.
+// with a chip of the case's part behind the cable: every case of tests/fuse_cases.h and
+// tests/part_fuse_cases.h, and the lines about a new clock measured against LPTPROG_TARGET_CLOCK,
+// which only the programs for real hardware read.
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -22,6 +22,7 @@
 #include "tests/fake_host.h"
 #include "tests/fuse_cases.h"
 #include "tests/hardware_start.h"
+#include "tests/part_fuse_cases.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
@@ -90,6 +91,8 @@ TEST_P(HardwareFuses, print_return_and_leave_the_fuses_as_on_the_bench)
 }
 
 INSTANTIATE_TEST_SUITE_P(, HardwareFuses, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Parts, HardwareFuses, ::testing::ValuesIn(test::part_fuse_cases()),
+                         test::CaseName());
 
 struct ClockCase {
     FuseCase run;
