@@ -21,19 +21,15 @@ namespace {
 
 using test::FuseCase;
 
-class FuseRun : public ::testing::TestWithParam<FuseCase> {
-protected:
-    test::TempDir dir;
-};
-
-TEST_P(FuseRun, prints_returns_and_leaves_the_fuses_expected)
+// Runs the case in `dir` and checks what it prints, returns and leaves on the chip.
+void run_on_bench(const FuseCase& c, const test::TempDir& dir)
 {
-    const FuseCase& c = GetParam();
     std::vector<std::string> args = {"-x1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const test::RunResult result = test::run_program(
         LPTPROG_SIM_EXE, args, c.input,
-        {{"LPTPROG_SIM_PART", c.part}, {"LPTPROG_SIM_CHIP", dir.file("t.chip")}}, dir.path());
+        {{"LPTPROG_SIM_PART", c.part}, {"LPTPROG_SIM_CHIP", dir.file(c.name + ".chip")}},
+        dir.path());
     EXPECT_EQ(result.out, test::for_program(c.out, "lptprog-sim"));
     EXPECT_EQ(result.err, test::for_program(c.err, "lptprog-sim"));
     EXPECT_EQ(result.status, c.status);
@@ -41,24 +37,40 @@ TEST_P(FuseRun, prints_returns_and_leaves_the_fuses_expected)
     const sim::Part& part = *sim::find_part(c.part);
     sim::Chip chip(part);
     std::string error;
-    ASSERT_TRUE(sim::load_chip_file(dir.file("t.chip"), chip, error)) << error;
+    ASSERT_TRUE(sim::load_chip_file(dir.file(c.name + ".chip"), chip, error)) << error;
     EXPECT_EQ(chip.fuses, test::fuses_after(c, part));
 }
 
-INSTANTIATE_TEST_SUITE_P(, FuseRun, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
-INSTANTIATE_TEST_SUITE_P(Parts, FuseRun, ::testing::ValuesIn(test::part_fuse_cases()),
-                         test::CaseName());
+class FuseRun : public ::testing::TestWithParam<FuseCase> {
+protected:
+    test::TempDir dir;
+};
 
-// The per-part cases leave out a part whose factory fuses have no reading written out for them.
-TEST(PartFuses, every_part_with_fuses_has_its_factory_reading_written_out)
+TEST_P(FuseRun, prints_returns_and_leaves_the_fuses_expected)
 {
-    for (const char* name : test::programmer_parts()) {
-        const sim::Part& part = *sim::find_part(name);
-        if (!test::has_byte(part, sim::FUSE_LOW)) continue;
-        EXPECT_NE(test::factory_fuses_of(part), nullptr)
-            << name << ": " << test::fuse_bits_line(part, test::factory_values(part));
+    run_on_bench(GetParam(), dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FuseRun, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
+
+// Each part's cases in one test: a new chip for each run.
+class PartFuseRuns : public ::testing::TestWithParam<const char*> {
+protected:
+    test::TempDir dir;
+};
+
+TEST_P(PartFuseRuns, show_write_and_refuse_as_the_bench_expects)
+{
+    const std::vector<FuseCase> cases = test::part_fuse_cases(GetParam());
+    ASSERT_FALSE(cases.empty()) << "no reading written out for its factory fuses";
+    for (const FuseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_on_bench(c, dir);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartFuseRuns, ::testing::ValuesIn(test::programmer_parts()),
+                         [](const auto& part_name) { return std::string(part_name.param); });
 
 }  // namespace
 }  // namespace lptprog

@@ -23,6 +23,7 @@
 #include "tests/fuse_cases.h"
 #include "tests/hardware_start.h"
 #include "tests/part_fuse_cases.h"
+#include "tests/part_images.h"
 #include "tests/run_program.h"
 
 namespace lptprog {
@@ -91,8 +92,22 @@ TEST_P(HardwareFuses, print_return_and_leave_the_fuses_as_on_the_bench)
 }
 
 INSTANTIATE_TEST_SUITE_P(, HardwareFuses, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
-INSTANTIATE_TEST_SUITE_P(Parts, HardwareFuses, ::testing::ValuesIn(test::part_fuse_cases()),
-                         test::CaseName());
+
+// Each part's cases in one test, each run on a new chip.
+class HardwarePartFuses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HardwarePartFuses, show_write_and_refuse_as_on_the_bench)
+{
+    const std::vector<FuseCase> cases = test::part_fuse_cases(GetParam());
+    ASSERT_FALSE(cases.empty()) << "no reading written out for its factory fuses";
+    for (const FuseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_on_fake_host(c, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, HardwarePartFuses, ::testing::ValuesIn(test::programmer_parts()),
+                         [](const auto& part_name) { return std::string(part_name.param); });
 
 struct ClockCase {
     FuseCase run;

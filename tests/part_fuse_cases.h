@@ -1,10 +1,10 @@
-// The fuse rows on every part of the programmer's table, as cases for the runners of
-// tests/fuse_cases.h. A part with fuses: -df, a write of a safe value shown as read back, and -df
-// again, in one run; then one run for each fuse whose change ends serial programming on that part,
-// the value being the factory's with that fuse changed, where the bench's own layout puts it. A
-// part without fuses: -df and -wf, each refused. The readings are written out here for each
-// factory value, not taken from the program's decoding, so that a part read as the wrong family
-// fails.
+// The fuse rows on every part of the programmer's table, as cases of tests/fuse_cases.h that
+// their runners take one part at a time. A part with fuses: -df, a write of a safe value shown as
+// read back, and -df again, in one run; then one run for each fuse whose change ends serial
+// programming on that part, the value being the factory's with that fuse changed, where the bench's
+// own layout puts it. A part without fuses: -df and -wf, each refused. The readings are written out
+// here for each factory value, not taken from the program's decoding, so that a part read as the
+// wrong family fails.
 #pragma once
 
 #include <cstddef>
@@ -77,8 +77,9 @@ inline std::string fuse_bits_line(const sim::Part& part, const Fuses& values)
     static const char* const byte_names[sim::FUSE_BYTES] = {"low", "high", "extended"};
     std::string line = "Fuse bits:";
     for (std::size_t byte = 0; byte < sim::FUSE_BYTES; ++byte) {
-        if (has_byte(part, byte))
+        if (has_byte(part, byte)) {
             line += " " + std::string(byte_names[byte]) + " " + hex_byte(values[byte]);
+        }
     }
     return line + "\n";
 }
@@ -122,23 +123,17 @@ inline void add_fuseless_part_cases(const char* name, std::vector<FuseCase>& cas
         {std::string(name) + "_wf_has_no_fuses", name, {"-wf", "ff"}, "", FOUND, none, 1, {}});
 }
 
-// A write of the factory's fuses with the byte that holds `fuse` made `byte_value`: refused with
-// `line`, nothing written. None where the part has no such fuse.
-inline void add_refusal_case(const char* name, const sim::Part& part, sim::FuseBit fuse,
-                             std::uint8_t byte_value, const std::string& what,
+// A write of `factory` with the byte that holds `fuse` made `byte_value`: refused with `line`,
+// nothing written. None where the part has no such fuse.
+inline void add_refusal_case(const char* name, const sim::Part& part, const Fuses& factory,
+                             sim::FuseBit fuse, std::uint8_t byte_value, const std::string& what,
                              const std::string& line, std::vector<FuseCase>& cases)
 {
     if (fuse.mask == 0) return;
-    Fuses wanted = factory_values(part);
+    Fuses wanted = factory;
     wanted[fuse.byte] = byte_value;
-    cases.push_back({std::string(name) + "_" + what + "_refused",
-                     name,
-                     write_fuses_args(part, wanted),
-                     "",
-                     FOUND,
-                     line,
-                     1,
-                     {}});
+    const std::string case_name = std::string(name) + "_" + what + "_refused";
+    cases.push_back({case_name, name, write_fuses_args(part, wanted), "", FOUND, line, 1, {}});
 }
 
 inline void add_fuse_part_cases(const char* name, const sim::Part& part,
@@ -156,26 +151,25 @@ inline void add_fuse_part_cases(const char* name, const sim::Part& part,
     // RSTDISBL and DWEN programmed (cleared); SPIEN, which the factory programs, unprogrammed.
     const Fuses& factory = expected.factory;
     const sim::FuseLayout& layout = part.fuses;
-    add_refusal_case(name, part, layout.rstdisbl,
+    add_refusal_case(name, part, factory, layout.rstdisbl,
                      factory[layout.rstdisbl.byte] & ~layout.rstdisbl.mask, "rstdisbl", RSTDISBL,
                      cases);
-    add_refusal_case(name, part, layout.dwen, factory[layout.dwen.byte] & ~layout.dwen.mask, "dwen",
-                     DWEN, cases);
-    add_refusal_case(name, part, layout.spien, factory[layout.spien.byte] ^ layout.spien.mask,
-                     "spien", SPIEN, cases);
+    add_refusal_case(name, part, factory, layout.dwen,
+                     factory[layout.dwen.byte] & ~layout.dwen.mask, "dwen", DWEN, cases);
+    add_refusal_case(name, part, factory, layout.spien,
+                     factory[layout.spien.byte] ^ layout.spien.mask, "spien", SPIEN, cases);
 }
 
-// A part whose factory fuses have no row gets no cases here; a test of its own names it.
-inline std::vector<FuseCase> part_fuse_cases()
+// The cases of the part that the programmer names `name`; none when its factory fuses have no
+// row here.
+inline std::vector<FuseCase> part_fuse_cases(const char* name)
 {
     std::vector<FuseCase> cases;
-    for (const char* name : programmer_parts()) {
-        const sim::Part& part = *sim::find_part(name);
-        if (!has_byte(part, sim::FUSE_LOW)) {
-            add_fuseless_part_cases(name, cases);
-        } else if (const FactoryFuses* expected = factory_fuses_of(part)) {
-            add_fuse_part_cases(name, part, *expected, cases);
-        }
+    const sim::Part& part = *sim::find_part(name);
+    if (!has_byte(part, sim::FUSE_LOW)) {
+        add_fuseless_part_cases(name, cases);
+    } else if (const FactoryFuses* expected = factory_fuses_of(part)) {
+        add_fuse_part_cases(name, part, *expected, cases);
     }
     return cases;
 }
