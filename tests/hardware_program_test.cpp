@@ -44,11 +44,9 @@ using test::save_chip_at_exit;
 
 using test::CableOnFakePort;
 using test::eep_text;
-using test::eeprom_byte;
 using test::FakeGpioChip;
 using test::FakeHost;
 using test::format_line;
-using test::image_word;
 using test::programmer_parts;
 using test::rom_text;
 
@@ -478,10 +476,7 @@ TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expe
     // A clock read of a microsecond: every wait lasts as long on the host's clock, in far fewer
     // turns of its loop, which keeps the burn of the largest flash short.
     host.clock_read_ns = 1000;
-    const std::uint32_t flash_end = part().flash_words * 3 / 4 - 1;
-    const std::uint32_t eeprom_end = part().eeprom_bytes * 3 / 4 - 1;
-    const std::uint32_t last_word = part().flash_words - 1;
-    const std::uint32_t last_byte = part().eeprom_bytes - 1;
+    const auto [flash_end, eeprom_end, last_word, last_byte] = test::image_ends(part());
     test::write_file(dir.file("p.rom"), rom_text(flash_end));
     test::write_file(dir.file("e.eep"), eep_text(eeprom_end, eeprom_end));
     const std::string word = std::to_string(last_word);
@@ -522,11 +517,7 @@ TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expe
     EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(flash_end));
     EXPECT_EQ(test::read_file(dir.file("out.eep")), eep_text(eeprom_end, last_byte));
 
-    sim::Chip expected(part());
-    for (std::uint32_t a = 0; a <= flash_end; ++a) expected.flash[a] = image_word(a);
-    expected.flash[last_word] = 0x0102;
-    for (std::uint32_t a = 0; a <= eeprom_end; ++a) expected.eeprom[a] = eeprom_byte(a);
-    expected.eeprom[last_byte] = 0x5A;
+    const sim::Chip expected = test::chip_with_image(part());
     sim::Chip left(part());
     std::string error;
     ASSERT_TRUE(sim::load_chip_file(dir.file("left.chip"), left, error)) << error;

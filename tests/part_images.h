@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "device/part.h"
+#include "sim/chip.h"
+#include "sim/part.h"
 
 namespace lptprog::test {
 
@@ -53,6 +55,32 @@ inline std::string eep_text(std::uint32_t image_end, std::uint32_t end)
         text += format_line("%04x:%02x\r\n", a, a <= image_end ? eeprom_byte(a) : 0xFF);
     }
     return text;
+}
+
+// Where the image of a part ends (three quarters of each memory) and its last cells.
+struct ImageEnds {
+    std::uint32_t flash_end;
+    std::uint32_t eeprom_end;
+    std::uint32_t last_word;
+    std::uint32_t last_byte;
+};
+
+inline ImageEnds image_ends(const sim::Part& part)
+{
+    return {part.flash_words * 3 / 4 - 1, part.eeprom_bytes * 3 / 4 - 1, part.flash_words - 1,
+            part.eeprom_bytes - 1};
+}
+
+// The chip that the image leaves, with 0x0102 written to the last word and 0x5a to the last byte.
+inline sim::Chip chip_with_image(const sim::Part& part)
+{
+    const ImageEnds ends = image_ends(part);
+    sim::Chip chip(part);
+    for (std::uint32_t a = 0; a <= ends.flash_end; ++a) chip.flash[a] = image_word(a);
+    chip.flash[ends.last_word] = 0x0102;
+    for (std::uint32_t a = 0; a <= ends.eeprom_end; ++a) chip.eeprom[a] = eeprom_byte(a);
+    chip.eeprom[ends.last_byte] = 0x5A;
+    return chip;
 }
 
 inline std::vector<const char*> programmer_parts()

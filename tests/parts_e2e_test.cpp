@@ -155,10 +155,7 @@ std::string dots(std::uint32_t addresses)
 
 TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the_next_refused)
 {
-    const std::uint32_t flash_end = part().flash_words * 3 / 4 - 1;
-    const std::uint32_t eeprom_end = part().eeprom_bytes * 3 / 4 - 1;
-    const std::uint32_t last_word = part().flash_words - 1;
-    const std::uint32_t last_byte = part().eeprom_bytes - 1;
+    const auto [flash_end, eeprom_end, last_word, last_byte] = test::image_ends(part());
     test::write_file(dir.file("p.rom"), rom_text(flash_end));
     test::write_file(dir.file("e.eep"), eep_text(eeprom_end, eeprom_end));
 
@@ -185,11 +182,7 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
     EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_text(flash_end));
     EXPECT_EQ(test::read_file(dir.file("b.eep")), eep_text(eeprom_end, last_byte));
 
-    sim::Chip expected(part());
-    for (std::uint32_t a = 0; a <= flash_end; ++a) expected.flash[a] = image_word(a);
-    expected.flash[last_word] = 0x0102;
-    for (std::uint32_t a = 0; a <= eeprom_end; ++a) expected.eeprom[a] = eeprom_byte(a);
-    expected.eeprom[last_byte] = 0x5A;
+    const sim::Chip expected = test::chip_with_image(part());
     sim::Chip burnt(part());
     std::string error;
     ASSERT_TRUE(sim::load_chip_file(dir.file("t.chip"), burnt, error)) << error;
