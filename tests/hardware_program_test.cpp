@@ -43,6 +43,7 @@ using test::chip_file_at_exit;
 using test::save_chip_at_exit;
 
 using test::CableOnFakePort;
+using test::dots;
 using test::eep_text;
 using test::FakeGpioChip;
 using test::FakeHost;
@@ -504,14 +505,12 @@ TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expe
     EXPECT_EQ(
         test::read_file(out_path),
         "Found LPT1 (I/O base 0x378)\nSending the chip ERASE command\n" +
-            format_line("writing Flash memory (0-%u)\n", flash_end) +
-            std::string(flash_end / 100 + 1, '.') + "\n" +
-            format_line("writing EEPROM memory (0-%u)\n", eeprom_end) +
-            std::string(eeprom_end / 100 + 1, '.') + "\n" + "Program memory file " +
-            dir.file("out.rom") + format_line(" written (0-%u)\n", flash_end) + "EEPROM file " +
-            dir.file("out.eep") + format_line(" written (0-%u)\n", last_byte) +
-            codes_line(programmers_part()) + format_line("\n%04x : 0102\n", last_word) +
-            format_line("\n%03x : 5a\n", last_byte) +
+            format_line("writing Flash memory (0-%u)\n", flash_end) + dots(flash_end + 1) +
+            format_line("writing EEPROM memory (0-%u)\n", eeprom_end) + dots(eeprom_end + 1) +
+            "Program memory file " + dir.file("out.rom") +
+            format_line(" written (0-%u)\n", flash_end) + "EEPROM file " + dir.file("out.eep") +
+            format_line(" written (0-%u)\n", last_byte) + codes_line(programmers_part()) +
+            format_line("\n%04x : 0102\n", last_word) + format_line("\n%03x : 5a\n", last_byte) +
             format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
     // The save holds every word up to the last one that is not erased.
     EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(flash_end));

@@ -57,6 +57,12 @@ inline std::string eep_text(std::uint32_t image_end, std::uint32_t end)
     return text;
 }
 
+// The burn's progress dots for so many addresses, one for each started hundred, and the line end.
+inline std::string dots(std::uint32_t addresses)
+{
+    return std::string((addresses + 99) / 100, '.') + "\n";
+}
+
 // Where the image of a part ends (three quarters of each memory) and its last cells.
 struct ImageEnds {
     std::uint32_t flash_end;

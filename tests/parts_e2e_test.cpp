@@ -23,6 +23,7 @@ namespace lptprog {
 namespace {
 
 using test::ALTERED_WORD;
+using test::dots;
 using test::eep_text;
 using test::eeprom_byte;
 using test::format_line;
@@ -147,11 +148,6 @@ protected:
 
     test::TempDir dir;
 };
-
-std::string dots(std::uint32_t addresses)
-{
-    return std::string((addresses + 99) / 100, '.') + "\n";
-}
 
 TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the_next_refused)
 {
