@@ -182,7 +182,7 @@ void put_sample_files()
 
 ProgramOnBench::ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry)
     : port_(bench_from_byte(bench_byte, may_fail_entry)),
-      program_(port_, PROGRAM_NAME, EepromWrite::EVERY_BYTE)
+      program_(port_, reporter_, PROGRAM_NAME, EepromWrite::EVERY_BYTE)
 {
     put_sample_files();
     program_.link.delay_factor = 1;

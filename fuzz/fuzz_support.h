@@ -100,6 +100,7 @@ public:
 private:
     InScratchFolder folder_;
     BoundedBench port_;
+    Reporter reporter_;
     Program program_;
 };
 

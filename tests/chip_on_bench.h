@@ -93,7 +93,8 @@ protected:
 
     sim::Bench bench{sim::BenchConfig{}};
     RecordingPort recorder{&bench};
-    Program program{recorder, "lptprog", EepromWrite::EVERY_BYTE};
+    Reporter reporter;
+    Program program{recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE};
     Link& link = program.link;
 };
 

@@ -36,7 +36,8 @@ struct ProgrammingBench {
 
     sim::Bench bench;
     RecordingPort recorder{&bench};
-    Program program{recorder, "lptprog", EepromWrite::EVERY_BYTE};
+    Reporter reporter;
+    Program program{recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE};
     Link& link = program.link;
 };
 

@@ -26,6 +26,8 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
         end_program(1);
     }
     const std::uint64_t phase_ns = sck_phase_ns(*target_clock_hz);
+    // Made before the port, which reports through it, and outliving the exit handler as it does.
+    static Reporter reporter;
     // Built before run_program registers the exit handler, so the ports are released and closed
     // only after the handler's last write.
     static LinuxPort port(host, lpt_table, name, paths, phase_ns);
@@ -36,7 +38,7 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
-    run_program(argc, argv, *installed, eeprom_write, *target_clock_hz);
+    run_program(argc, argv, *installed, reporter, eeprom_write, *target_clock_hz);
 }
 
 }  // namespace lptprog

@@ -2,6 +2,7 @@
 // port seam.
 #include "port/target_clock.h"
 #include "process/program_name.h"
+#include "process/reporter.h"
 #include "sim/bench.h"
 #include "ui/eeprom_setting.h"
 #include "ui/startup.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
         lptprog::sim::start_bench(lptprog::program_name_from(argc > 0 ? argv[0] : nullptr));
     // The bench's chip takes SCK at any rate: the programs tell about the clock as on a chip
     // that left the factory.
-    lptprog::run_program(argc, argv, bench, lptprog::EEPROM_SETTING,
+    static lptprog::Reporter reporter;
+    lptprog::run_program(argc, argv, bench, reporter, lptprog::EEPROM_SETTING,
                          lptprog::DEFAULT_TARGET_CLOCK_HZ);
 }

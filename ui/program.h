@@ -12,6 +12,7 @@
 #include "link/link.h"
 #include "port/port.h"
 #include "port/target_clock.h"
+#include "process/reporter.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
 
@@ -19,8 +20,8 @@ namespace lptprog {
 
 class Program {
 public:
-    Program(Port& port, const char* name, EepromWrite eeprom_setting)
-        : prog_name(name), eeprom_write(eeprom_setting), link(port)
+    Program(Port& port, Reporter& run_reporter, const char* name, EepromWrite eeprom_setting)
+        : reporter(run_reporter), prog_name(name), eeprom_write(eeprom_setting), link(port)
     {
         link.enters_without_echo = lptprog::enters_without_echo;
     }
@@ -48,6 +49,8 @@ public:
     // the table keep the 16-bit reading of their numbers, every other part takes them as written.
     AddressReading address_reading();
 
+    // Where every layer reports; made before the port, which reports through it too.
+    Reporter& reporter;
     // The program's name in messages.
     const char* const prog_name;
     // What tells lptprog-ee from lptprog: how a burn or an alter writes EEPROM bytes.
