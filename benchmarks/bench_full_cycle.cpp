@@ -15,9 +15,9 @@
 #include <string>
 
 #include "benchmarks/burn_bench_support.h"
+#include "burn/burn.h"
 #include "device/part.h"
 #include "device/read_out.h"
-#include "image/burn.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"

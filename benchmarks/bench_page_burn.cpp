@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "benchmarks/burn_bench_support.h"
+#include "burn/burn.h"
 #include "device/part.h"
-#include "image/burn.h"
 #include "image/memory_kind.h"
 #include "link/exchange.h"
 #include "link/link.h"

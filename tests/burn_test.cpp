@@ -1,4 +1,4 @@
-#include "image/burn.h"
+#include "burn/burn.h"
 
 #include <gtest/gtest.h>
 

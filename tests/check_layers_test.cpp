@@ -19,11 +19,11 @@ namespace {
 using Sources = std::vector<std::pair<std::string, std::string>>;
 
 const std::string PASSED =
-    "includes follow the layers: process port link device image ui (beside them: sim:port "
+    "includes follow the layers: process port link device image burn ui (beside them: sim:port "
     "conv:image)\n";
 const std::string UP_A_LAYER =
     " include(s) point up a layer; the order is: process port link "
-    "device image ui\n";
+    "device image burn ui\n";
 
 struct TreeCase {
     const char* name;
@@ -43,7 +43,7 @@ const TreeCase tree_cases[] = {
     {"includes_down_the_layers_and_of_the_system_pass",
      {{"link/cable.cpp",
        "#include \"link/cable.h\"\n#include <cstdio>\n#include \"port/port.h\"\n"},
-      {"ui/menu.cpp", "#include \"image/burn.h\"\n#include \"process/end_program.h\"\n"},
+      {"ui/menu.cpp", "#include \"burn/burn.h\"\n#include \"process/end_program.h\"\n"},
       {"conv/main.cpp", "#include \"image/rom_file.h\"\n"},
       {"ui/main_sim.cpp", "#include \"sim/bench.h\"\n"},
       {"tests/menu_test.cpp", "#include \"ui/menu.h\"\n#include \"sim/bench.h\"\n"}},
@@ -80,7 +80,7 @@ const TreeCase tree_cases[] = {
      1,
      "",
      "tools/generate.cpp: tools/ is not a known folder; give it its place in .ci/check-layers\n"
-     "1 source(s) in no known folder: process port link device image ui, beside them sim:port "
+     "1 source(s) in no known folder: process port link device image burn ui, beside them sim:port "
      "conv:image, above them tests fuzz benchmarks\n"},
 };
 

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "burn/burn.h"
 #include "device/part.h"
-#include "image/burn.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "sim/chip.h"

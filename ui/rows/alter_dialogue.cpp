@@ -1,7 +1,7 @@
 #include "ui/rows/alter_dialogue.h"
 
+#include "burn/alter.h"
 #include "device/memory_map.h"
-#include "image/alter.h"
 #include "image/memory_kind.h"
 #include "ui/mem_range.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "burn/burn.h"
 #include "device/memory_map.h"
-#include "image/burn.h"
 #include "image/memory_kind.h"
 #include "ui/mem_range.h"
 #include "ui/rows/alter_dialogue.h"

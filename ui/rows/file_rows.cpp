@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "burn/burn.h"
 #include "device/memory_map.h"
 #include "device/read_out.h"
-#include "image/burn.h"
 #include "image/file_reports.h"
 #include "image/input_file.h"
 #include "image/input_load.h"

@@ -1,6 +1,6 @@
-#include "image/alter.h"
+#include "burn/alter.h"
 
-#include "image/burn.h"
+#include "burn/burn.h"
 
 namespace lptprog {
 
