@@ -59,18 +59,19 @@ void full_program_memory_cycle(benchmark::State& state)
     std::uint64_t cycle_accesses = 0;
     for (auto _ : state) {
         const QuietStdout quiet;
+        Reporter reporter;
         const std::uint64_t cycle_start = bench.now();
         if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
             state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program(PROGRAM_WORDS);
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
+        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt, reporter))
             state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
         MemoryImage read_back;
         read_back.end = PROGRAM_WORDS - 1;
         read_program_memory(link, 0, last_program_address(default_part()), read_back.words);
-        if (!write_data_file(PROGRAM_MEMORY, rom.c_str(), read_back, FileReports{})) {
+        if (!write_data_file(PROGRAM_MEMORY, rom.c_str(), read_back, FileReports{reporter})) {
             state.SkipWithError("the save failed");
         }
         cycle_accesses += bench.now() - cycle_start;
@@ -101,11 +102,12 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
         Link link(port);
         link.base = lpt_table[1];
         const QuietStdout quiet;
+        Reporter reporter;
         if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
             state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program(PROGRAM_WORDS);
         const std::uint64_t burn_start = host.now_ns;
-        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
+        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt, reporter))
             state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
         for (std::size_t a = 0; a < PROGRAM_WORDS; ++a) {

@@ -65,6 +65,7 @@ void full_burn(benchmark::State& state, const char* part_name)
         Link link(bench);
         link.base = lpt_table[1];
         const QuietStdout quiet;
+        Reporter reporter;
         if (!enable_programming(link) ||
             !chip_erase(link, part_for(link.device_codes).waits.erase_us)) {
             state.SkipWithError("no chip");
@@ -72,7 +73,8 @@ void full_burn(benchmark::State& state, const char* part_name)
         }
         instruction_accesses = accesses_per_instruction(bench, link);
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt)) {
+        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt,
+                         reporter)) {
             state.SkipWithError("the burn failed");
             break;
         }

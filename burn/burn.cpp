@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "device/page_write.h"
 #include "device/part.h"
@@ -28,16 +27,19 @@ std::uint16_t last_address(MemoryKind kind, const Part& part)
 // Counts the addresses written and prints a dot for the first and every hundredth after it.
 class Dots {
 public:
+    explicit Dots(Reporter& reporter) : reporter_(reporter) {}
+
     void written()
     {
         if (count_ % ADDRESSES_PER_DOT == 0) {
-            std::printf(".");
-            std::fflush(stdout);
+            reporter_.progress(".");
+            reporter_.flush();
         }
         ++count_;
     }
 
 private:
+    Reporter& reporter_;
     std::uint32_t count_ = 0;
 };
 
@@ -80,20 +82,21 @@ bool write_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind, std
     return write(MemoryType::MEM_EEPROM, word & 0xFF);
 }
 
-bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image)
+bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image,
+                 Reporter& reporter)
 {
     const Part& part = part_for(link.device_codes);
-    std::printf("writing %s memory (%ld-%ld)\n", burnt_name(kind), shown_address(image.start),
-                shown_address(image.end));
-    std::fflush(stdout);
+    reporter.note("writing %s memory (%ld-%ld)\n", burnt_name(kind), shown_address(image.start),
+                  shown_address(image.end));
+    reporter.flush();
     const std::uint16_t last = last_address(kind, part);
     if (image.end > last) {
         // The message says "Flash" for either memory.
-        std::fprintf(stderr, "Error! Flash memory buffer not in range %d...%d!!\n", 0, int{last});
+        reporter.error("Error! Flash memory buffer not in range %d...%d!!\n", 0, int{last});
         return false;
     }
 
-    Dots dots;
+    Dots dots(reporter);
     bool burnt = true;
     if (kind == MemoryKind::FILE_PROGRAM && part.page_mode()) {
         burnt = burn_pages(link, part, image, dots);
@@ -105,10 +108,10 @@ bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const Me
         }
     }
     if (!burnt) {
-        std::fflush(stdout);
+        reporter.flush();
         return false;
     }
-    std::printf("\n");
+    reporter.progress("\n");
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "link/link.h"
+#include "process/reporter.h"
 
 namespace lptprog {
 
@@ -20,8 +21,8 @@ namespace lptprog {
 // Writes the words of the image's range into program memory or EEPROM, printing a dot for the
 // first address and every hundredth after it. True when every address was written; false for a
 // range beyond the memory, or a failed byte, which ends the burn at once without a line end
-// after the dots.
+// after the dots. The opening line, the dots and the refusal of the range go through reporter.
 [[nodiscard]] bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind,
-                               const MemoryImage& image);
+                               const MemoryImage& image, Reporter& reporter);
 
 }  // namespace lptprog

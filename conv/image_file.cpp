@@ -18,17 +18,17 @@ namespace lptprog::conv {
 
 namespace {
 
-void report_error(const char* name, int error)
+void report_error(Reporter& reporter, const char* name, int error)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", CONV_NAME, name, std::strerror(error));
+    reporter.error("%s: %s: %s\n", CONV_NAME, name, std::strerror(error));
 }
 
 // The programmer's file reports, which this program reuses, go with its own: every one on the
 // error stream, led by this program's name.
-FileReports conv_reports()
+FileReports conv_reports(Reporter& reporter)
 {
     static const std::string lead = std::string(CONV_NAME) + ": ";
-    FileReports reports;
+    FileReports reports{reporter};
     reports.lead = lead.c_str();
     reports.lines_to_error_stream = true;
     return reports;
@@ -39,16 +39,16 @@ FileReports conv_reports()
 constexpr ToolchainReading CONVERTER_READING = {EepromLinkAddress::REFUSED, report_error};
 
 std::optional<LoadedImage> load_memory_file(const DeviceMemory& memory, InputFile& file,
-                                            const char* name)
+                                            const char* name, Reporter& reporter)
 {
     std::FILE* stream = file.from_start();
     if (stream == nullptr) {
-        report_error(name, errno);
+        report_error(reporter, name, errno);
         return std::nullopt;
     }
     // Cells that the file does not name between its lowest and highest address read as erased.
     MemoryImage memory_file;
-    if (!read_rom_stream(memory, stream, name, memory_file, conv_reports())) {
+    if (!read_rom_stream(memory, stream, name, memory_file, conv_reports(reporter))) {
         return std::nullopt;
     }
     LoadedImage loaded{InputFormat::MEMORY_FILE, empty_image(memory)};
@@ -59,27 +59,28 @@ std::optional<LoadedImage> load_memory_file(const DeviceMemory& memory, InputFil
     return loaded;
 }
 
-bool save_hex_file(const ByteImage& image, const char* name)
+bool save_hex_file(const ByteImage& image, const char* name, Reporter& reporter)
 {
     OutputFile file;
     if (!file.open(name)) {
-        report_file_failure(conv_reports(), FileFailure::OPEN_OUTPUT, name, errno);
+        report_file_failure(conv_reports(reporter), FileFailure::OPEN_OUTPUT, name, errno);
         return false;
     }
     const std::string text = write_intel_hex(image);
     if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size() || !file.commit()) {
         const int error = errno;
         file.abandon();
-        report_file_failure(conv_reports(), FileFailure::WRITE_OUTPUT, name, error);
+        report_file_failure(conv_reports(reporter), FileFailure::WRITE_OUTPUT, name, error);
         return false;
     }
     std::size_t given = 0;
     for (const auto& byte : image) given += byte ? 1 : 0;
-    std::printf("Intel HEX file %s written (%zu data bytes)\n", name, given);
+    reporter.note("Intel HEX file %s written (%zu data bytes)\n", name, given);
     return true;
 }
 
-bool save_memory_file(const DeviceMemory& memory, const ByteImage& image, const char* name)
+bool save_memory_file(const DeviceMemory& memory, const ByteImage& image, const char* name,
+                      Reporter& reporter)
 {
     MemoryImage memory_file;
     for (std::size_t cell = 0; cell < memory.cells; ++cell) {
@@ -88,34 +89,35 @@ bool save_memory_file(const DeviceMemory& memory, const ByteImage& image, const 
     const auto cells = given_cells(memory, image);
     memory_file.start = cells ? static_cast<std::uint32_t>(cells->first) : EMPTY_RANGE;
     memory_file.end = cells ? static_cast<std::uint32_t>(cells->last) : EMPTY_RANGE;
-    return write_data_file(memory, name, memory_file, conv_reports());
+    return write_data_file(memory, name, memory_file, conv_reports(reporter));
 }
 
 }  // namespace
 
-std::optional<LoadedImage> load_image(const DeviceMemory& memory, const char* name)
+std::optional<LoadedImage> load_image(const DeviceMemory& memory, const char* name,
+                                      Reporter& reporter)
 {
     InputFile file;
     if (!file.open(name)) {
-        report_error(name, errno);
+        report_error(reporter, name, errno);
         return std::nullopt;
     }
     const std::optional<InputFormat> format = file.format();
     if (!format) {
-        report_error(name, file.read_error());
+        report_error(reporter, name, file.read_error());
         return std::nullopt;
     }
-    if (*format == InputFormat::MEMORY_FILE) return load_memory_file(memory, file, name);
-    auto image = read_toolchain_file(memory, file, name, CONVERTER_READING, conv_reports());
+    if (*format == InputFormat::MEMORY_FILE) return load_memory_file(memory, file, name, reporter);
+    auto image = read_toolchain_file(memory, file, name, CONVERTER_READING, conv_reports(reporter));
     if (!image) return std::nullopt;
     return LoadedImage{*format, std::move(*image)};
 }
 
 bool save_image(const DeviceMemory& memory, FileFormat format, const ByteImage& image,
-                const char* name)
+                const char* name, Reporter& reporter)
 {
-    return format == FileFormat::INTEL_HEX ? save_hex_file(image, name)
-                                           : save_memory_file(memory, image, name);
+    return format == FileFormat::INTEL_HEX ? save_hex_file(image, name, reporter)
+                                           : save_memory_file(memory, image, name, reporter);
 }
 
 }  // namespace lptprog::conv

@@ -2,6 +2,7 @@
 // back, and comparing images in any of these formats.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "device/part.h"
 #include "image/byte_image.h"
 #include "image/memory_kind.h"
+#include "process/reporter.h"
 
 namespace {
 
@@ -24,31 +26,30 @@ constexpr int STATUS_DIFFERENT = 1;
 // A file that --compare cannot read or refuses: no answer to the question, like cmp's trouble.
 constexpr int STATUS_COMPARE_TROUBLE = 2;
 
-int usage()
+int usage(lptprog::Reporter& reporter)
 {
-    std::fprintf(stderr,
-                 "Usage: %s [-e] [-p PART] IN OUT\n"
-                 "       %s [-e] [-p PART] --compare A B\n"
-                 "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
-                 "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
-                 "--compare: status 0 when A and B, in any of these formats, hold the same\n"
-                 "image, 1 when they differ.\n"
-                 "-p: the part whose memory the images must fit, by its name (ATmega328P);\n"
-                 "the %s without it.\n",
-                 CONV_NAME, CONV_NAME, lptprog::default_part().name);
+    reporter.error(
+        "Usage: %s [-e] [-p PART] IN OUT\n"
+        "       %s [-e] [-p PART] --compare A B\n"
+        "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
+        "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
+        "--compare: status 0 when A and B, in any of these formats, hold the same\n"
+        "image, 1 when they differ.\n"
+        "-p: the part whose memory the images must fit, by its name (ATmega328P);\n"
+        "the %s without it.\n",
+        CONV_NAME, CONV_NAME, lptprog::default_part().name);
     return STATUS_USAGE;
 }
 
 // A name that is no part of the table, with the names that are.
-int unknown_part(const char* name)
+int unknown_part(lptprog::Reporter& reporter, const char* name)
 {
     std::string names;
     for (const lptprog::Part* part : lptprog::all_parts()) {
         names += names.empty() ? "" : ", ";
         names += part->name;
     }
-    std::fprintf(stderr, "%s: unknown part \"%s\" (the parts are %s)\n", CONV_NAME, name,
-                 names.c_str());
+    reporter.error("%s: unknown part \"%s\" (the parts are %s)\n", CONV_NAME, name, names.c_str());
     return STATUS_USAGE;
 }
 
@@ -62,33 +63,37 @@ bool same_file(const char* first, const char* second)
            first_info.st_ino == second_info.st_ino;
 }
 
-int convert(const lptprog::DeviceMemory& memory, const char* input, const char* output)
+int convert(lptprog::Reporter& reporter, const lptprog::DeviceMemory& memory, const char* input,
+            const char* output)
 {
     using lptprog::conv::FileFormat;
     // The output would replace the input, in the other format: the file as it was would be lost.
     if (same_file(input, output)) {
-        std::fprintf(stderr, "%s: %s and %s are the same file\n", CONV_NAME, input, output);
+        reporter.error("%s: %s and %s are the same file\n", CONV_NAME, input, output);
         return STATUS_FAILED;
     }
-    const auto loaded = lptprog::conv::load_image(memory, input);
+    const auto loaded = lptprog::conv::load_image(memory, input, reporter);
     if (!loaded) return STATUS_FAILED;
     // The toolchains' files become the programmer's, the programmer's become Intel HEX.
     const FileFormat format = loaded->format == lptprog::InputFormat::MEMORY_FILE
                                   ? FileFormat::INTEL_HEX
                                   : FileFormat::MEMORY_FILE;
-    return lptprog::conv::save_image(memory, format, loaded->image, output) ? 0 : STATUS_FAILED;
+    return lptprog::conv::save_image(memory, format, loaded->image, output, reporter)
+               ? 0
+               : STATUS_FAILED;
 }
 
-int compare(const lptprog::DeviceMemory& memory, const char* first, const char* second)
+int compare(lptprog::Reporter& reporter, const lptprog::DeviceMemory& memory, const char* first,
+            const char* second)
 {
-    const auto first_image = lptprog::conv::load_image(memory, first);
+    const auto first_image = lptprog::conv::load_image(memory, first, reporter);
     if (!first_image) return STATUS_COMPARE_TROUBLE;
-    const auto second_image = lptprog::conv::load_image(memory, second);
+    const auto second_image = lptprog::conv::load_image(memory, second, reporter);
     if (!second_image) return STATUS_COMPARE_TROUBLE;
     const auto differences =
         lptprog::conv::find_differences(memory, first_image->image, second_image->image);
     const std::string report = lptprog::conv::comparison_report(memory, first, second, differences);
-    std::fputs(report.c_str(), stdout);
+    reporter.note("%s", report.c_str());
     return differences.empty() ? 0 : STATUS_DIFFERENT;
 }
 
@@ -96,6 +101,7 @@ int compare(const lptprog::DeviceMemory& memory, const char* first, const char* 
 
 int main(int argc, char** argv)
 {
+    lptprog::Reporter reporter;
     bool eeprom = false;
     bool comparing = false;
     const char* part_name = nullptr;
@@ -110,23 +116,23 @@ int main(int argc, char** argv)
         } else if (std::strcmp(arg, "--compare") == 0 && !comparing && files.empty()) {
             comparing = true;
         } else if (arg[0] == '-' && arg[1] != '\0') {
-            return usage();
+            return usage(reporter);
         } else {
             files.push_back(arg);
         }
     }
-    if (files.size() != 2) return usage();
+    if (files.size() != 2) return usage(reporter);
     const lptprog::Part* part =
         part_name != nullptr ? lptprog::find_part_named(part_name) : &lptprog::default_part();
-    if (part == nullptr) return unknown_part(part_name);
+    if (part == nullptr) return unknown_part(reporter, part_name);
 
     const lptprog::DeviceMemory memory = lptprog::device_memory(
         eeprom ? lptprog::MemoryKind::FILE_EEPROM : lptprog::MemoryKind::FILE_PROGRAM, *part);
-    const int status =
-        comparing ? compare(memory, files[0], files[1]) : convert(memory, files[0], files[1]);
+    const int status = comparing ? compare(reporter, memory, files[0], files[1])
+                                 : convert(reporter, memory, files[0], files[1]);
     // The report may still sit in the buffer: a full disk must not pass for a success.
     if (std::fflush(stdout) != 0) {
-        std::perror(CONV_NAME);
+        reporter.error("%s: %s\n", CONV_NAME, std::strerror(errno));
         return comparing ? STATUS_COMPARE_TROUBLE : STATUS_FAILED;
     }
     return status;

@@ -12,6 +12,7 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
+#include "process/reporter.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<const Part*> parts = all_parts();
     const DeviceMemory memory = device_memory(kind, *parts[(data[0] >> 2) % parts.size()]);
     const std::uint32_t last = memory.last_address();
-    FileReports reports;
+    Reporter reporter;
+    FileReports reports{reporter};
     reports.echo_lines = (data[0] & 0x02) != 0;
     fuzz::check(write_bytes(INPUT_NAME, data + 1, size - 1), "the input file can be written");
 

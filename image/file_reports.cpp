@@ -1,6 +1,6 @@
 #include "image/file_reports.h"
 
-#include <cerrno>
+#include <cstring>
 
 namespace lptprog {
 
@@ -26,10 +26,12 @@ const char* failure_message(FileFailure failure)
 void report_file_failure(const FileReports& reports, FileFailure failure, const char* name,
                          int error)
 {
-    std::fputs(reports.lead, stderr);
-    std::fprintf(stderr, failure_message(failure), name);
-    errno = error;
-    std::perror(name);
+    Reporter& reporter = reports.reporter;
+    reporter.error("%s", reports.lead);
+    reporter.error(failure_message(failure), name);
+    // perror leaves the colon out after an empty name.
+    if (name[0] != '\0') reporter.error("%s: ", name);
+    reporter.error("%s\n", std::strerror(error));
 }
 
 }  // namespace lptprog

@@ -13,9 +13,9 @@ namespace lptprog {
 namespace {
 
 // The programmer's reports of a file have no lead.
-void report_read_failure(const char* name, int error)
+void report_read_failure(Reporter& reporter, const char* name, int error)
 {
-    report_file_failure(FileReports{}, FileFailure::READ_INPUT, name, error);
+    report_file_failure(FileReports{reporter}, FileFailure::READ_INPUT, name, error);
 }
 
 // The programmer burns avr-objcopy's .eeprom as it comes, at avr-gcc's address too.

@@ -64,30 +64,31 @@ bool load_line(const DeviceMemory& memory, const char* name, int line_number, co
                MemoryImage& image, const FileReports& reports)
 {
     const FileFormat& format = format_of(memory.kind);
-    std::FILE* out = reports.line_stream();
+    Reporter& reporter = reports.reporter;
+    const ReportLevel level = reports.line_level();
     const std::size_t length = std::strlen(line);
     if (length != format.line_length) {
-        std::fprintf(out, "%sBad data at %s line %d\n", reports.lead, name, line_number);
-        std::fprintf(out, "   Bad input : %s\n", line);
-        std::fprintf(out, "   Bad len   : %u (expected %d)\n", static_cast<unsigned>(length),
-                     static_cast<int>(format.line_length));
+        reporter.report(level, "%sBad data at %s line %d\n", reports.lead, name, line_number);
+        reporter.report(level, "   Bad input : %s\n", line);
+        reporter.report(level, "   Bad len   : %u (expected %d)\n", static_cast<unsigned>(length),
+                        static_cast<int>(format.line_length));
         return false;
     }
-    if (reports.echo_lines) std::printf("%s \n", line);
+    if (reports.echo_lines) reporter.note("%s \n", line);
 
     unsigned high = 0;
     unsigned low = 0;
     unsigned value = 0;
     const int fields = std::sscanf(line, format.scan_format, &high, &low, &value);
     if (fields != 3) {
-        std::fprintf(out, "%sBad format at %s line %d (%d)\n", reports.lead, name, line_number,
-                     fields);
-        std::fprintf(out, "   Bad input : %s\n", line);
+        reporter.report(level, "%sBad format at %s line %d (%d)\n", reports.lead, name, line_number,
+                        fields);
+        reporter.report(level, "   Bad input : %s\n", line);
         return false;
     }
     if (!only_hex_digits_around_the_colon(line)) {
-        std::fprintf(out, "%sBad data at %s line %d\n", reports.lead, name, line_number);
-        std::fprintf(out, "   Bad input : %s\n", line);
+        reporter.report(level, "%sBad data at %s line %d\n", reports.lead, name, line_number);
+        reporter.report(level, "   Bad input : %s\n", line);
         return false;
     }
 
@@ -95,23 +96,23 @@ bool load_line(const DeviceMemory& memory, const char* name, int line_number, co
     // not an alias of address 0.
     const unsigned long address = static_cast<unsigned long>(high) << 8 | low;
     if (address > memory.last_address()) {
-        std::fprintf(out, "%sBad address at %s line %d\n", reports.lead, name, line_number);
-        std::fprintf(out, "   Bad input : %s\n", line);
+        reporter.report(level, "%sBad address at %s line %d\n", reports.lead, name, line_number);
+        reporter.report(level, "   Bad input : %s\n", line);
         if (memory.part_name == nullptr) {
-            std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
-                         int{memory.last_address()});
+            reporter.report(level, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
+                            int{memory.last_address()});
         } else {
-            std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d on the %s)\n", address, 0,
-                         int{memory.last_address()}, memory.part_name);
+            reporter.report(level, "   Bad addr  : 0x%lx (expected %d...%d on the %s)\n", address,
+                            0, int{memory.last_address()}, memory.part_name);
         }
         return false;
     }
     // A value the memory cannot hold would be burnt cut, as a value the file never gave.
     if (value > format.highest_value) {
-        std::fprintf(out, "%sBad value at %s line %d\n", reports.lead, name, line_number);
-        std::fprintf(out, "   Bad input : %s\n", line);
-        std::fprintf(out, "   Bad value : 0x%x (expected 0x0...0x%x)\n", value,
-                     format.highest_value);
+        reporter.report(level, "%sBad value at %s line %d\n", reports.lead, name, line_number);
+        reporter.report(level, "   Bad input : %s\n", line);
+        reporter.report(level, "   Bad value : 0x%x (expected 0x0...0x%x)\n", value,
+                        format.highest_value);
         return false;
     }
 
@@ -186,13 +187,13 @@ bool write_data_file(const DeviceMemory& memory, const char* name, const MemoryI
         if (!write_text(file.stream(), line)) return write_failed(file, name, reports);
     }
     if (!file.commit()) return write_failed(file, name, reports);
-    std::printf("%s", format.saved_name);
+    reports.reporter.note("%s", format.saved_name);
     if (image.start == EMPTY_RANGE && image.end == EMPTY_RANGE) {
         // Only a conversion of a file without data saves this: its range would read -1--1.
-        std::printf("file %s written (no data: empty file)\n", name);
+        reports.reporter.note("file %s written (no data: empty file)\n", name);
     } else {
-        std::printf("file %s written (%ld-%ld)\n", name, shown_address(image.start),
-                    shown_address(image.end));
+        reports.reporter.note("file %s written (%ld-%ld)\n", name, shown_address(image.start),
+                              shown_address(image.end));
     }
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -32,23 +31,23 @@ std::optional<ByteImage> read_toolchain_file(const DeviceMemory& memory, InputFi
         case InputFile::Whole::READ:
             break;
         case InputFile::Whole::TOO_LARGE:
-            std::fprintf(stderr, "%s%s: more than %zu bytes, too large for %s\n", reports.lead,
-                         name, limit, hex ? "an Intel HEX file" : "an AVR ELF file");
+            reports.reporter.error("%s%s: more than %zu bytes, too large for %s\n", reports.lead,
+                                   name, limit, hex ? "an Intel HEX file" : "an AVR ELF file");
             return std::nullopt;
         case InputFile::Whole::FAILED:
-            reading.report_read_error(name, errno);
+            reading.report_read_error(reports.reporter, name, errno);
             return std::nullopt;
     }
     if (hex) {
         HexReadResult result = read_intel_hex(bytes, memory, reading.hex_eeprom_link_address);
         if (!result.error) return std::move(result.image);
-        std::fprintf(stderr, "%s%s line %d: %s\n", reports.lead, name, result.error->line,
-                     result.error->reason.c_str());
+        reports.reporter.error("%s%s line %d: %s\n", reports.lead, name, result.error->line,
+                               result.error->reason.c_str());
         return std::nullopt;
     }
     ElfReadResult result = read_avr_elf(bytes, memory);
     if (!result.error) return std::move(result.image);
-    std::fprintf(stderr, "%s%s: %s\n", reports.lead, name, result.error->c_str());
+    reports.reporter.error("%s%s: %s\n", reports.lead, name, result.error->c_str());
     return std::nullopt;
 }
 

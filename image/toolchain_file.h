@@ -8,6 +8,7 @@
 #include "image/file_reports.h"
 #include "image/input_file.h"
 #include "image/intel_hex.h"
+#include "process/reporter.h"
 
 namespace lptprog {
 
@@ -15,11 +16,11 @@ namespace lptprog {
 struct ToolchainReading {
     EepromLinkAddress hex_eeprom_link_address;
     // Reports a file that could not be read, in the program's own words.
-    void (*report_read_error)(const char* name, int error);
+    void (*report_read_error)(Reporter& reporter, const char* name, int error);
 };
 
 // The image that the Intel HEX or ELF file (as file.format() tells) gives for the memory. Nothing
-// after the report on the error stream, led by the reports' lead: a refusal in one line, "NAME
+// after the report as an error, led by the reports' lead: a refusal in one line, "NAME
 // line N: REASON" for Intel HEX and "NAME: REASON" for ELF, a file too large for its format, or a
 // file that could not be read.
 std::optional<ByteImage> read_toolchain_file(const DeviceMemory& memory, InputFile& file,

@@ -27,6 +27,11 @@ void Reporter::report(ReportLevel level, const char* format, ...)
     va_end(args);
 }
 
+void Reporter::flush()
+{
+    std::fflush(out_);
+}
+
 #define LPTPROG_REPORT_AT(name, level)           \
     void Reporter::name(const char* format, ...) \
     {                                            \

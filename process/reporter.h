@@ -30,7 +30,8 @@ public:
     Reporter& operator=(const Reporter&) = delete;
 
     // A text printed as printf prints it, on the level's stream. Nothing is flushed that the C
-    // library would not flush: the order of the two streams stays as the program has always had it.
+    // library would not flush, unless flush() asks: the order of the two streams stays as the
+    // program has always had it.
     void report(ReportLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void vreport(ReportLevel level, const char* format, std::va_list args)
         __attribute__((format(printf, 3, 0)));
@@ -39,6 +40,10 @@ public:
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void progress(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Hands what waits in standard output's buffer to the system: the marks of a long operation
+    // show as it goes, not when the buffer fills.
+    void flush();
 
     // Set by -d and toggled by DEBUG: whether trace lines are printed.
     bool tracing = false;

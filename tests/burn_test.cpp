@@ -30,7 +30,8 @@ Output burn(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryI
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool result = burn_memory(link, eeprom_write, kind, image);
+    Reporter reporter;
+    const bool result = burn_memory(link, eeprom_write, kind, image, reporter);
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }

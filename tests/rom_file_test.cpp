@@ -16,6 +16,7 @@
 #include "image/byte_image.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
+#include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/file_faults.h"
 #include "tests/run_program.h"
@@ -67,8 +68,9 @@ const DeviceMemory& memory_of(MemoryKind kind)
 class RomFile : public ::testing::Test {
 protected:
     test::TempDir dir;
+    Reporter reporter;
     // The programmer's reports: a bad line on standard output, no lead.
-    FileReports reports;
+    FileReports reports{reporter};
     MemoryImage image;
 };
 

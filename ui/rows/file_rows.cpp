@@ -38,7 +38,7 @@ constexpr SavedMemory saved_eeprom = {MemoryKind::FILE_EEPROM,
 // The programmer's own: a bad line reported on standard output, each line echoed while debugging.
 FileReports reports_of(const Program& program)
 {
-    FileReports reports;
+    FileReports reports{program.reporter};
     reports.echo_lines = program.link.debug;
     return reports;
 }
@@ -58,7 +58,8 @@ void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t
 bool load_and_burn(Program& program, MemoryKind kind, const char* name)
 {
     return read_input_file(program.memory(kind), name, program.mem_image, reports_of(program)) &&
-           burn_memory(program.link, program.eeprom_write, kind, program.mem_image);
+           burn_memory(program.link, program.eeprom_write, kind, program.mem_image,
+                       program.reporter);
 }
 
 bool save_image_range(Program& program, MemoryKind kind, const char* name)
@@ -118,7 +119,8 @@ void option_load_eeprom(Program& program, const char*, char* const* args)
     enter_programming_mode(program);
     const MemoryKind kind = MemoryKind::FILE_EEPROM;
     if (!read_input_file(program.memory(kind), file, args[0], program.mem_image, reports) ||
-        !burn_memory(program.link, program.eeprom_write, kind, program.mem_image)) {
+        !burn_memory(program.link, program.eeprom_write, kind, program.mem_image,
+                     program.reporter)) {
         program.mark_run_failed();
     }
 }
