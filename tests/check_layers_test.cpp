@@ -1,6 +1,7 @@
-// The include check of CI (.ci/check-layers) on small trees of its own: includes down the layers
-// pass; an include up a layer, of a unit beside the stack or of a test, and a source in a folder
-// that the check does not know, each fail with the line that names them.
+// The layer check of CI (.ci/check-layers) on small trees of its own: includes and links down the
+// layers pass; an include up a layer, of a unit beside the stack or of a test, a library that links
+// one of a higher layer or beside the stack, and a source in a folder that the check does not
+// know, each fail with the line that names them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +20,8 @@ namespace {
 using Sources = std::vector<std::pair<std::string, std::string>>;
 
 const std::string PASSED =
-    "includes follow the layers: process port link device image burn ui (beside them: sim:port "
+    "includes and links follow the layers: process port link device image burn ui (beside them: "
+    "sim:port "
     "conv:image)\n";
 const std::string UP_A_LAYER =
     " include(s) point up a layer; the order is: process port link "
@@ -46,7 +48,16 @@ const TreeCase tree_cases[] = {
       {"ui/menu.cpp", "#include \"burn/burn.h\"\n#include \"process/end_program.h\"\n"},
       {"conv/main.cpp", "#include \"image/rom_file.h\"\n"},
       {"ui/main_sim.cpp", "#include \"sim/bench.h\"\n"},
-      {"tests/menu_test.cpp", "#include \"ui/menu.h\"\n#include \"sim/bench.h\"\n"}},
+      {"tests/menu_test.cpp", "#include \"ui/menu.h\"\n#include \"sim/bench.h\"\n"},
+      {"process/CMakeLists.txt", "add_library(lptprog_process STATIC end_program.cpp)\n"},
+      {"device/CMakeLists.txt", "add_library(lptprog_parts STATIC parts.cpp)\n"},
+      {"image/CMakeLists.txt",
+       "# The image (target_link_libraries(lptprog_image lptprog_ui) is no call)\n"
+       "add_library(lptprog_image STATIC rom_file.cpp)\n"
+       "target_link_libraries(lptprog_image PUBLIC lptprog_parts\n"
+       "    lptprog_process PRIVATE PkgConfig::LIBELF)\n"},
+      {"ui/CMakeLists.txt", "add_library(lptprog_ui STATIC menu.cpp)\n"},
+      {"tests/CMakeLists.txt", "target_link_libraries(menu_test PRIVATE lptprog_ui)\n"}},
      0,
      PASSED,
      ""},
@@ -70,6 +81,20 @@ const TreeCase tree_cases[] = {
      "conv/main.cpp:1: includes \"ui/menu.h\", which is not below conv/\n"
      "sim/bench.cpp:1: includes \"link/link.h\", which is not below sim/\n2" +
          UP_A_LAYER},
+    {"library_linking_up_a_layer_or_beside_the_stack_fails",
+     {{"device/CMakeLists.txt",
+       "add_library(lptprog_device STATIC read_out.cpp)\n"
+       "target_link_libraries(lptprog_device PUBLIC\n    lptprog_image)\n"},
+      {"image/CMakeLists.txt", "add_library(lptprog_image STATIC rom_file.cpp)\n"},
+      {"sim/CMakeLists.txt", "add_library(lptprog_sim STATIC bench.cpp)\n"},
+      {"ui/CMakeLists.txt",
+       "add_library(lptprog_ui STATIC menu.cpp)\n"
+       "target_link_libraries(lptprog_ui PUBLIC lptprog_image lptprog_sim)\n"}},
+     1,
+     "",
+     "device/CMakeLists.txt: lptprog_device links lptprog_image, which is not below device/\n"
+     "ui/CMakeLists.txt: lptprog_ui links lptprog_sim, which is not below ui/\n"
+     "2 link(s) point up a layer; the order is: process port link device image burn ui\n"},
     {"test_header_in_the_product_fails",
      {{"link/cable.cpp", "#include \"tests/fake_host.h\"\n"}},
      1,
