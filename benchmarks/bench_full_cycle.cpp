@@ -37,8 +37,8 @@
 namespace {
 
 using namespace lptprog;
-using bench::image_of_a_program;
-using bench::QuietStdout;
+using benchmarks::image_of_a_program;
+using benchmarks::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
 constexpr double WRITE_CYCLE_SECONDS = 4e-3;
@@ -48,7 +48,7 @@ const double PROGRAM_BYTES = 2.0 * PROGRAM_WORDS;
 
 void full_program_memory_cycle(benchmark::State& state)
 {
-    sim::Bench bench(sim::BenchConfig{});
+    bench::Bench bench(bench::BenchConfig{});
     Link link(bench);
     link.base = lpt_table[1];
     const std::string rom = (std::filesystem::temp_directory_path() /
@@ -94,7 +94,7 @@ BENCHMARK(full_program_memory_cycle)->Unit(benchmark::kMillisecond)->Iterations(
 
 // The burn through the installed backend, timed by the fake host's clock, against the floor.
 void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::FakeHost& host,
-                            const sim::Chip& chip)
+                            const bench::Chip& chip)
 {
     double burn_seconds = 0;
     for (auto _ : state) {

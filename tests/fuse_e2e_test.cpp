@@ -34,10 +34,10 @@ void run_on_bench(const FuseCase& c, const test::TempDir& dir)
     EXPECT_EQ(result.err, test::for_program(c.err, "lptprog-sim"));
     EXPECT_EQ(result.status, c.status);
 
-    const sim::Part& part = *sim::find_part(c.part);
-    sim::Chip chip(part);
+    const bench::Part& part = *bench::find_part(c.part);
+    bench::Chip chip(part);
     std::string error;
-    ASSERT_TRUE(sim::load_chip_file(dir.file(c.name + ".chip"), chip, error)) << error;
+    ASSERT_TRUE(bench::load_chip_file(dir.file(c.name + ".chip"), chip, error)) << error;
     EXPECT_EQ(chip.fuses, test::fuses_after(c, part));
 }
 

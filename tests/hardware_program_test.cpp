@@ -462,12 +462,12 @@ std::string codes_line(const Part& part)
 
 class HardwarePart : public ::testing::TestWithParam<const char*> {
 protected:
-    const sim::Part& part() const { return *sim::find_part(GetParam()); }
+    const bench::Part& part() const { return *bench::find_part(GetParam()); }
     const Part& programmers_part() const { return *find_part_named(GetParam()); }
 
     test::TempDir dir;
     FakeHost host{dir.path(), nullptr};
-    CableOnFakePort cable{sim::Chip(part())};
+    CableOnFakePort cable{bench::Chip(part())};
 };
 
 TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
@@ -516,10 +516,10 @@ TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expe
     EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(flash_end));
     EXPECT_EQ(test::read_file(dir.file("out.eep")), eep_text(eeprom_end, last_byte));
 
-    const sim::Chip expected = test::chip_with_image(part());
-    sim::Chip left(part());
+    const bench::Chip expected = test::chip_with_image(part());
+    bench::Chip left(part());
     std::string error;
-    ASSERT_TRUE(sim::load_chip_file(dir.file("left.chip"), left, error)) << error;
+    ASSERT_TRUE(bench::load_chip_file(dir.file("left.chip"), left, error)) << error;
     EXPECT_EQ(left, expected);
 }
 
@@ -548,13 +548,13 @@ TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
                 test::start_on_fake_host(host, user, std::move(args), out_path, err_path);
             },
             ::testing::ExitedWithCode(0), "");
-        sim::Chip left(part());
+        bench::Chip left(part());
         std::string error;
-        EXPECT_TRUE(sim::load_chip_file(dir.file(chip_file), left, error)) << error;
+        EXPECT_TRUE(bench::load_chip_file(dir.file(chip_file), left, error)) << error;
         return left;
     };
 
-    sim::Chip expected(part());
+    bench::Chip expected(part());
     expected.flash[10] = 0xABCD;
     expected.eeprom[last_byte] = 0x5a;
     EXPECT_EQ(run({"lptprog"}, "menu.chip"), expected);
@@ -566,9 +566,9 @@ TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
     EXPECT_NE(out.find(codes_line(programmers_part())), std::string::npos) << out;
     EXPECT_EQ(test::read_file(err_path), "");
 
-    const sim::Chip locked = run({"lptprog", "-wp", "-rp"}, "locked.chip");
-    EXPECT_EQ(locked.lock_bits, sim::LOCK_LB1 | sim::LOCK_LB2);
-    EXPECT_EQ(locked.flash, sim::Chip(part()).flash);
+    const bench::Chip locked = run({"lptprog", "-wp", "-rp"}, "locked.chip");
+    EXPECT_EQ(locked.lock_bits, bench::LOCK_LB1 | bench::LOCK_LB2);
+    EXPECT_EQ(locked.flash, bench::Chip(part()).flash);
     EXPECT_EQ(test::read_file(out_path),
               "Found LPT1 (I/O base 0x378)\nSent write protect bit\n"
               "Sent write protect and read protect bits\n");

@@ -66,13 +66,13 @@ protected:
             dir.path());
     }
 
-    static const sim::Part& bench_part() { return *sim::find_part(GetParam().name); }
+    static const bench::Part& bench_part() { return *bench::find_part(GetParam().name); }
 
-    sim::Chip chip()
+    bench::Chip chip()
     {
-        sim::Chip loaded(bench_part());
+        bench::Chip loaded(bench_part());
         std::string error;
-        EXPECT_TRUE(sim::load_chip_file(dir.file("t.chip"), loaded, error)) << error;
+        EXPECT_TRUE(bench::load_chip_file(dir.file("t.chip"), loaded, error)) << error;
         return loaded;
     }
 
@@ -99,12 +99,12 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
                             "EEPROM file b.eep written (0-511)\n");
     EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_text(IMAGE_END));
 
-    sim::Chip expected(bench_part());
+    bench::Chip expected(bench_part());
     for (std::uint32_t a = 0; a <= IMAGE_END; ++a) expected.flash[a] = image_word(a);
     expected.flash[ALTERED_WORD] = 0x4321;
     for (std::uint32_t a = 0; a <= EEPROM_END; ++a) expected.eeprom[a] = eeprom_byte(a);
     expected.eeprom[0x1ff] = 0x5a;
-    const sim::Chip burnt = chip();
+    const bench::Chip burnt = chip();
     EXPECT_EQ(burnt.flash, expected.flash);
     EXPECT_EQ(burnt.eeprom, expected.eeprom);
     EXPECT_EQ(burnt.lock_bits, 0);
@@ -117,7 +117,7 @@ TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
     EXPECT_EQ(locks.status, 0);
     if (c.lock_byte) {
         EXPECT_EQ(locks.err, test::READ_PROTECTED);
-        EXPECT_EQ(chip().lock_bits, sim::LOCK_LB1 | sim::LOCK_LB2);
+        EXPECT_EQ(chip().lock_bits, bench::LOCK_LB1 | bench::LOCK_LB2);
     }
     EXPECT_EQ(chip().flash, expected.flash);
 }
@@ -144,7 +144,7 @@ protected:
             dir.path());
     }
 
-    const sim::Part& part() const { return *sim::find_part(GetParam()); }
+    const bench::Part& part() const { return *bench::find_part(GetParam()); }
 
     test::TempDir dir;
 };
@@ -178,10 +178,10 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
     EXPECT_EQ(test::read_file(dir.file("b.rom")), rom_text(flash_end));
     EXPECT_EQ(test::read_file(dir.file("b.eep")), eep_text(eeprom_end, last_byte));
 
-    const sim::Chip expected = test::chip_with_image(part());
-    sim::Chip burnt(part());
+    const bench::Chip expected = test::chip_with_image(part());
+    bench::Chip burnt(part());
     std::string error;
-    ASSERT_TRUE(sim::load_chip_file(dir.file("t.chip"), burnt, error)) << error;
+    ASSERT_TRUE(bench::load_chip_file(dir.file("t.chip"), burnt, error)) << error;
     EXPECT_EQ(burnt.flash, expected.flash);
     EXPECT_EQ(burnt.eeprom, expected.eeprom);
 

@@ -11,7 +11,10 @@
 #include "tests/sim_bench_files.h"
 #include "tests/sim_test_cable.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::read_bytes;
@@ -181,4 +184,4 @@ TEST_F(ChipFileTest, failed_save_leaves_chip_file_untouched)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench
