@@ -32,7 +32,7 @@
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
-#include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
 
 void full_burn_through_the_linux_backend(benchmark::State& state)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
     host.ioctl_ns = 100;
     test::CableOnFakePort cable;
@@ -148,7 +148,7 @@ GpioCableConfig pi_spi_pins()
 
 void full_burn_through_the_gpio_cable(benchmark::State& state)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
     host.ioctl_ns = 100;
     test::TargetOnPins target;
@@ -167,7 +167,7 @@ BENCHMARK(full_burn_through_the_gpio_cable)
 // per access (each at least one microsecond) and the host's own time per access.
 void gpio_cable_access_on_the_fake_host(benchmark::State& state)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
     host.ioctl_ns = static_cast<std::uint64_t>(state.range(0));
     test::FakeGpioChip chip(host, 0, nullptr);

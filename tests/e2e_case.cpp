@@ -9,6 +9,7 @@
 #include "tests/built_programs.h"
 #include "tests/file_faults.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 #include "tests/waveform.h"
 
 namespace lptprog::test {
@@ -141,7 +142,7 @@ std::string quoted(const std::vector<std::string>& args)
 
 void run_case(const E2eCase& c)
 {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string chip_path = dir.file("chip");
     std::string error;
     ASSERT_TRUE(bench::save_chip_file(chip_path, chip_with(c.chip_before), error)) << error;

@@ -25,6 +25,7 @@
 #include "tests/part_fuse_cases.h"
 #include "tests/part_images.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -53,7 +54,7 @@ public:
 // what it prints, returns and leaves on the chip.
 void run_on_fake_host(const FuseCase& c, const std::string& target_clock)
 {
-    test::TempDir dir;
+    test::ScratchFolder dir;
     test::FakeHost host{dir.path(), nullptr};
     const bench::Part& part = *bench::find_part(c.part);
     test::CableOnFakePort cable{bench::Chip(part)};

@@ -34,6 +34,7 @@
 #include "tests/hardware_start.h"
 #include "tests/part_images.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -180,7 +181,7 @@ protected:
         return with_paths(text, host.paths.dev, dir.path());
     }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
     test::CallLog log{dir.file("calls")};
     // Logged only where a case looks at the calls: a file write each is slow.
     FakeHost host{dir.path(), GetParam().reset_high_at_end ? &log : nullptr};
@@ -465,7 +466,7 @@ protected:
     const bench::Part& part() const { return *bench::find_part(GetParam()); }
     const Part& programmers_part() const { return *find_part_named(GetParam()); }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
     CableOnFakePort cable{bench::Chip(part())};
 };

@@ -18,6 +18,7 @@
 #include "tests/part_images.h"
 #include "tests/program_texts.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -76,7 +77,7 @@ protected:
         return loaded;
     }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
 };
 
 TEST_P(PartRun, burn_save_alter_and_lock_leave_exactly_the_expected_chip)
@@ -146,7 +147,7 @@ protected:
 
     const bench::Part& part() const { return *bench::find_part(GetParam()); }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
 };
 
 TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the_next_refused)
@@ -209,7 +210,7 @@ TEST_P(PartMemories, three_quarters_saved_back_and_the_last_cells_listed_and_the
 // names the part; -le has asked the chip before it reads the file.
 TEST(PartFile, beyond_the_parts_memory_is_refused_naming_the_part)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::write_file(dir.file("p.rom"), "0001ff:1234\r\n000200:5678\r\n");
     test::write_file(dir.file("e.eep"), "0400:12\r\n");
     const test::RunResult run =
@@ -231,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartMemories, ::testing::ValuesIn(programmer_par
 // erase timed by the delay units alone), after one line that says so.
 TEST(UnknownPart, is_named_by_its_codes_once_and_programmed_as_an_at90s8515)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     const test::RunResult run = test::run_program(
         LPTPROG_SIM_EXE, {"-dd", "-ce", "-dd"}, "",
         {{"LPTPROG_SIM_PART", "ATmega328P"}, {"LPTPROG_SIM_FAULT", "codes=0x1e9801"}}, dir.path());

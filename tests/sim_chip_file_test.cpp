@@ -8,6 +8,7 @@
 #include "sim/bench.h"
 #include "sim/chip_file.h"
 #include "tests/case_name.h"
+#include "tests/scratch_folder.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_test_cable.h"
 

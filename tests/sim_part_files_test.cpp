@@ -16,6 +16,7 @@
 #include "sim/config.h"
 #include "tests/bench_environment.h"
 #include "tests/case_name.h"
+#include "tests/scratch_folder.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_part_bench.h"
 

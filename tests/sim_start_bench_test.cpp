@@ -9,6 +9,7 @@
 #include "port/port.h"
 #include "sim/bench.h"
 #include "sim/chip_file.h"
+#include "tests/scratch_folder.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_test_cable.h"
 

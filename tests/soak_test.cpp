@@ -18,6 +18,7 @@
 #include "sim/chip_file.h"
 #include "tests/built_programs.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 #include "tests/waveform.h"
 
 namespace lptprog::test {
@@ -528,7 +529,7 @@ TEST_P(FaultSoak, every_run_ends_as_its_faults_require)
         SCOPED_TRACE("run " + std::to_string(run) + ": " + describe(scenario, args));
         const Outcome expected = ProgramModel(scenario).run();
 
-        TempDir dir;
+        ScratchFolder dir;
         std::string error;
         ASSERT_TRUE(bench::save_chip_file(dir.file("chip"), scenario.chip, error)) << error;
         for (const Operation& op : scenario.operations) {
