@@ -32,13 +32,13 @@
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
-#include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
 using namespace lptprog;
-using bench::image_of_a_program;
-using bench::QuietStdout;
+using benchmarks::image_of_a_program;
+using benchmarks::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
 constexpr double WRITE_CYCLE_SECONDS = 4e-3;
@@ -48,7 +48,7 @@ const double PROGRAM_BYTES = 2.0 * PROGRAM_WORDS;
 
 void full_program_memory_cycle(benchmark::State& state)
 {
-    sim::Bench bench(sim::BenchConfig{});
+    bench::Bench bench(bench::BenchConfig{});
     Link link(bench);
     link.base = lpt_table[1];
     const std::string rom = (std::filesystem::temp_directory_path() /
@@ -95,7 +95,7 @@ BENCHMARK(full_program_memory_cycle)->Unit(benchmark::kMillisecond)->Iterations(
 
 // The burn through the installed backend, timed by the fake host's clock, against the floor.
 void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::FakeHost& host,
-                            const sim::Chip& chip)
+                            const bench::Chip& chip)
 {
     double burn_seconds = 0;
     for (auto _ : state) {
@@ -123,7 +123,7 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
 
 void full_burn_through_the_linux_backend(benchmark::State& state)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
     host.ioctl_ns = 100;
     test::CableOnFakePort cable;
@@ -150,7 +150,7 @@ GpioCableConfig pi_spi_pins()
 
 void full_burn_through_the_gpio_cable(benchmark::State& state)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
     host.ioctl_ns = 100;
     test::TargetOnPins target;
@@ -169,7 +169,7 @@ BENCHMARK(full_burn_through_the_gpio_cable)
 // per access (each at least one microsecond) and the host's own time per access.
 void gpio_cable_access_on_the_fake_host(benchmark::State& state)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
     host.ioctl_ns = static_cast<std::uint64_t>(state.range(0));
     test::FakeGpioChip chip(host, 0, nullptr);

@@ -26,13 +26,13 @@
 namespace {
 
 using namespace lptprog;
-using bench::image_of_a_program;
-using bench::QuietStdout;
+using benchmarks::image_of_a_program;
+using benchmarks::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
 
 // Port accesses of one instruction on the bench, as the exchange makes them now.
-std::uint64_t accesses_per_instruction(sim::Bench& bench, Link& link)
+std::uint64_t accesses_per_instruction(bench::Bench& bench, Link& link)
 {
     const std::uint64_t start = bench.now();
     send_instruction(link, READ_DEVICE_CODE, 0x00, 0x00, 0x00);
@@ -40,7 +40,7 @@ std::uint64_t accesses_per_instruction(sim::Bench& bench, Link& link)
 }
 
 // Floor of a page-mode burn of every word of the part's flash, in port accesses.
-double page_burn_floor(const sim::Part& part, std::uint64_t instruction_accesses)
+double page_burn_floor(const bench::Part& part, std::uint64_t instruction_accesses)
 {
     const double pages = static_cast<double>(part.flash_words) / part.page_words;
     // Two loads per word, the commit, two reads per word.
@@ -50,18 +50,18 @@ double page_burn_floor(const sim::Part& part, std::uint64_t instruction_accesses
 
 void full_burn(benchmark::State& state, const char* part_name)
 {
-    const sim::Part* part = sim::find_part(part_name);
+    const bench::Part* part = bench::find_part(part_name);
     if (part == nullptr) {
         state.SkipWithError("not a part of the bench");
         return;
     }
-    sim::BenchConfig config;
+    bench::BenchConfig config;
     config.part = part;
     const MemoryImage burnt = image_of_a_program(part->flash_words);
     std::uint64_t burn_accesses = 0;
     std::uint64_t instruction_accesses = 0;
     for (auto _ : state) {
-        sim::Bench bench(config, sim::Chip(*part));
+        bench::Bench bench(config, bench::Chip(*part));
         Link link(bench);
         link.base = lpt_table[1];
         const QuietStdout quiet;

@@ -15,9 +15,9 @@
 
 namespace {
 
+using bench::Bench;
+using bench::BenchConfig;
 using lptprog::Link;
-using lptprog::sim::Bench;
-using lptprog::sim::BenchConfig;
 
 constexpr std::uint16_t DATA = 0x378;
 constexpr std::uint16_t STATUS = 0x379;

@@ -12,7 +12,7 @@
 
 #include "image/memory_image.h"
 
-namespace lptprog::bench {
+namespace lptprog::benchmarks {
 
 class QuietStdout {
 public:
@@ -56,4 +56,4 @@ inline MemoryImage image_of_a_program(std::uint32_t words)
     return image;
 }
 
-}  // namespace lptprog::bench
+}  // namespace lptprog::benchmarks

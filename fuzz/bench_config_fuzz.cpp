@@ -29,7 +29,7 @@ bool names_a_variable(const std::string& error)
     });
 }
 
-bool valid(const sim::BenchConfig& config)
+bool valid(const bench::BenchConfig& config)
 {
     std::vector<int> ports = config.cable_ports;
     std::sort(ports.begin(), ports.end());
@@ -47,7 +47,7 @@ bool valid(const sim::BenchConfig& config)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<std::string> values = fuzz::split_input(data, size, '\0', 4);
-    const sim::EnvLookup env = [&](const char* name) -> const char* {
+    const bench::EnvLookup env = [&](const char* name) -> const char* {
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (name == std::string(VARIABLES[i])) {
                 return values[i] == "\x01" ? nullptr : values[i].c_str();
@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return nullptr;
     };
 
-    sim::BenchConfig config;
+    bench::BenchConfig config;
     config.chip_path = "untouched";
     std::string error;
-    if (!sim::parse_bench_config(env, config, error)) {
+    if (!bench::parse_bench_config(env, config, error)) {
         fuzz::check(names_a_variable(error), "a refusal names the variable and the value");
         fuzz::check(config.chip_path == "untouched", "a refusal leaves the settings alone");
         return 0;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(valid(config), "accepted settings are within their ranges");
 
     // The bench wired as they say answers every register of the three ports.
-    sim::Bench bench(config);
+    bench::Bench bench(config);
     for (const std::uint16_t base : lpt_table) {
         for (std::uint16_t offset = 0; offset < 3; ++offset) {
             bench.write(static_cast<std::uint16_t>(base + offset), 0x0F);

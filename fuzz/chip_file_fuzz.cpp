@@ -26,12 +26,12 @@ std::string read_all(const char* name)
     return bytes;
 }
 
-sim::Chip marked_chip()
+bench::Chip marked_chip()
 {
-    sim::Chip chip;
+    bench::Chip chip;
     chip.flash[7] = 0x1234;
     chip.eeprom[9] = 0x56;
-    chip.lock_bits = sim::LOCK_LB1;
+    chip.lock_bits = bench::LOCK_LB1;
     return chip;
 }
 
@@ -47,19 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             file != nullptr && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
             "the input file can be written");
     }
-    sim::Chip chip = marked_chip();
+    bench::Chip chip = marked_chip();
     std::string error;
-    if (!sim::load_chip_file(INPUT_NAME, chip, error)) {
+    if (!bench::load_chip_file(INPUT_NAME, chip, error)) {
         fuzz::check(chip == marked_chip(), "a refused file leaves the chip alone");
         fuzz::check(error.find("\"input.chip\"") != std::string::npos, "a refusal names the file");
         return 0;
     }
     if (size == 0) {
-        fuzz::check(chip == sim::Chip{}, "a missing file gives an erased chip");
+        fuzz::check(chip == bench::Chip{}, "a missing file gives an erased chip");
         return 0;
     }
-    fuzz::check(size == sim::CHIP_FILE_SIZE, "only a file of the chip file's size loads");
-    fuzz::check(sim::save_chip_file(SAVED_NAME, chip, error), "a loaded chip saves");
+    fuzz::check(size == bench::CHIP_FILE_SIZE, "only a file of the chip file's size loads");
+    fuzz::check(bench::save_chip_file(SAVED_NAME, chip, error), "a loaded chip saves");
     fuzz::check(read_all(SAVED_NAME) == std::string(reinterpret_cast<const char*>(data), size),
                 "a loaded file saves to the same bytes");
     return 0;

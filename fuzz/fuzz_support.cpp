@@ -106,9 +106,9 @@ void BoundedBench::spend()
     if (++accesses_ > BUDGET) throw BudgetSpent{};
 }
 
-sim::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry)
+bench::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry)
 {
-    sim::BenchConfig config;
+    bench::BenchConfig config;
     switch (byte & 0x03) {
         case 0:
             config.cable_ports = {1};

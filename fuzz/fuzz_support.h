@@ -52,11 +52,11 @@ class BoundedBench final : public Port {
 public:
     static constexpr std::uint64_t BUDGET = 4'000'000;
 
-    explicit BoundedBench(const sim::BenchConfig& config) : bench_(config) {}
+    explicit BoundedBench(const bench::BenchConfig& config) : bench_(config) {}
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint64_t monotonic_ns() override { return bench_.monotonic_ns(); }
-    sim::Bench& bench() { return bench_; }
+    bench::Bench& bench() { return bench_; }
     // True when the run was cut short.
     bool spent() const { return accesses_ > BUDGET; }
     // A fresh budget, for the exit handler after a run.
@@ -64,13 +64,13 @@ public:
 
 private:
     void spend();
-    sim::Bench bench_;
+    bench::Bench bench_;
     std::uint64_t accesses_ = 0;
 };
 
 // A bench as the first input byte picks it: cable places, faults. With `may_fail_entry` false
 // the target always enters programming mode (it is there and in step after a few attempts).
-sim::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry);
+bench::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry);
 
 // The input's parts between separator bytes; `limit` parts at most, the last taking the rest.
 std::vector<std::string> split_input(const std::uint8_t* data, std::size_t size, char separator,

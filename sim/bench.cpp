@@ -5,7 +5,7 @@
 #include "port/cable_wiring.h"
 #include "sim/chip_file.h"
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 constexpr std::uint8_t CONTROL_AT_POWER_UP = 0x0C;
@@ -14,7 +14,8 @@ constexpr std::uint8_t EMPTY_BUS = 0xFF;
 
 // Inputs float high; BUSY (bit 7) reads inverted.
 constexpr std::uint8_t STATUS_NO_CABLE = 0x7F;
-static_assert(CABLE_RESET == LINE_RESET && CABLE_SCK == LINE_SCK && CABLE_MOSI == LINE_MOSI);
+static_assert(lptprog::CABLE_RESET == LINE_RESET && lptprog::CABLE_SCK == LINE_SCK &&
+              lptprog::CABLE_MOSI == LINE_MOSI);
 
 }  // namespace
 
@@ -59,8 +60,10 @@ std::unique_ptr<Bench> Bench::open(const BenchConfig& config, std::string& error
 // The port decode is the hot path: a delay loop is nothing but control-register reads.
 int Bench::port_of(std::uint16_t address) const
 {
-    for (int port = 0; port < LPT_COUNT; ++port) {
-        if (static_cast<std::uint16_t>(address - lpt_table[port]) < PORT_REGISTERS) return port;
+    for (int port = 0; port < lptprog::LPT_COUNT; ++port) {
+        if (static_cast<std::uint16_t>(address - lptprog::lpt_table[port]) <
+            lptprog::PORT_REGISTERS)
+            return port;
     }
     return NO_PORT;
 }
@@ -70,10 +73,10 @@ std::uint8_t Bench::read(std::uint16_t address)
     ++now_;
     const int port = port_of(address);
     if (port == NO_PORT) return EMPTY_BUS;
-    switch (address - lpt_table[port]) {
-        case DATA_REGISTER:
+    switch (address - lptprog::lpt_table[port]) {
+        case lptprog::DATA_REGISTER:
             return data_[port];
-        case STATUS_REGISTER:
+        case lptprog::STATUS_REGISTER:
             return status(port);
         default:
             return control_[port];
@@ -85,11 +88,11 @@ void Bench::write(std::uint16_t address, std::uint8_t value)
     ++now_;
     const int port = port_of(address);
     if (port == NO_PORT) return;
-    switch (address - lpt_table[port]) {
-        case DATA_REGISTER:
+    switch (address - lptprog::lpt_table[port]) {
+        case lptprog::DATA_REGISTER:
             write_data(port, value);
             return;
-        case STATUS_REGISTER:
+        case lptprog::STATUS_REGISTER:
             return;  // the status register is input only
         default:
             control_[port] = value;
@@ -101,20 +104,21 @@ std::uint8_t Bench::status(int port) const
 {
     if (!cable_[port]) return STATUS_NO_CABLE;
     // MISO floats high when no target drives it.
-    return cable_status(port != miso_port_ || target_.miso(), control_[port]);
+    return lptprog::cable_status(port != miso_port_ || target_.miso(), control_[port]);
 }
 
 void Bench::write_data(int port, std::uint8_t value)
 {
-    const std::uint8_t changed = (data_[port] ^ value) & CABLE_OUTPUTS;
+    const std::uint8_t changed = (data_[port] ^ value) & lptprog::CABLE_OUTPUTS;
     data_[port] = value;
     if (port != target_port_ || changed == 0) return;
     if (port == miso_port_) {
         // A write that moves RESET and SCK together is taken as RESET first.
-        if ((changed & CABLE_RESET) != 0) target_.reset_edge((value & CABLE_RESET) != 0);
-        if ((changed & CABLE_SCK) != 0) {
-            if ((value & CABLE_SCK) != 0) {
-                target_.sck_rising((value & CABLE_MOSI) != 0, now_);
+        if ((changed & lptprog::CABLE_RESET) != 0)
+            target_.reset_edge((value & lptprog::CABLE_RESET) != 0);
+        if ((changed & lptprog::CABLE_SCK) != 0) {
+            if ((value & lptprog::CABLE_SCK) != 0) {
+                target_.sck_rising((value & lptprog::CABLE_MOSI) != 0, now_);
             } else {
                 target_.sck_falling();
             }
@@ -126,7 +130,7 @@ void Bench::write_data(int port, std::uint8_t value)
 std::uint8_t Bench::cable_lines() const
 {
     const bool miso = target_port_ != miso_port_ || target_.miso();
-    return static_cast<std::uint8_t>((data_[target_port_] & CABLE_OUTPUTS) |
+    return static_cast<std::uint8_t>((data_[target_port_] & lptprog::CABLE_OUTPUTS) |
                                      (miso ? LINE_MISO : 0));
 }
 
@@ -152,4 +156,4 @@ bool Bench::finish(std::string& error)
     return ok;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -14,9 +14,9 @@
 #include "sim/target.h"
 #include "sim/vcd_writer.h"
 
-namespace lptprog::sim {
+namespace bench {
 
-class Bench final : public Port {
+class Bench final : public lptprog::Port {
 public:
     // Wired and faulted as config says, the target a new chip of config's part. Opens no file:
     // the chip and waveform files of config are only used by open().
@@ -55,9 +55,9 @@ private:
     std::uint8_t cable_lines() const;
 
     // The registers and cables of LPT0, LPT1 and LPT2, at the addresses of lpt_table.
-    std::array<std::uint8_t, LPT_COUNT> data_{};
-    std::array<std::uint8_t, LPT_COUNT> control_{};
-    std::array<bool, LPT_COUNT> cable_{};
+    std::array<std::uint8_t, lptprog::LPT_COUNT> data_{};
+    std::array<std::uint8_t, lptprog::LPT_COUNT> control_{};
+    std::array<bool, lptprog::LPT_COUNT> cable_{};
     // The port whose cable leads to the target, and the one whose MISO the target drives
     // (NO_PORT under the no-target fault).
     int target_port_ = NO_PORT;
@@ -74,6 +74,6 @@ private:
 // prog_name, and ends the program with status 1. Call it before registering an exit handler that
 // uses the port: the bench lives until after such handlers have run, then saves the chip file
 // and closes the waveform, reporting a failure on stderr.
-Port& start_bench(const char* prog_name);
+lptprog::Port& start_bench(const char* prog_name);
 
-}  // namespace lptprog::sim
+}  // namespace bench

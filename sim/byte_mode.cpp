@@ -2,7 +2,7 @@
 
 #include "sim/fuses.h"
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 // The lock-bit write of every AT90S: 111x x21x, a 0 in bit 1 programs LB1, in bit 2 LB2.
@@ -183,4 +183,4 @@ bool ByteModeInstructions::writing(Cell cell, std::uint16_t address, std::uint64
     return now < write_end_ && write_cell_ == cell && write_address_ == address;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -8,7 +8,7 @@
 #include "sim/faults.h"
 #include "sim/instruction_set.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 class ByteModeInstructions {
 public:
@@ -42,4 +42,4 @@ private:
     std::uint64_t write_end_ = 0;
 };
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -10,7 +10,7 @@
 
 #include "sim/part.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 // The default part's sizes (the AT90S8515), which a version-1 chip file holds.
 constexpr std::size_t FLASH_WORDS = 4096;
@@ -81,4 +81,4 @@ private:
     const Part* part_;
 };
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 constexpr char MAGIC[] = "LPTPROG SIM CHIP";
@@ -320,4 +320,4 @@ bool save_chip_file(const std::string& path, const Chip& chip, std::string& erro
     return false;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

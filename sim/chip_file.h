@@ -33,7 +33,7 @@
 #include "sim/chip.h"
 #include "sim/part.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 // The size of a version-1 file.
 constexpr std::size_t CHIP_FILE_SIZE = 16 + 1 + 1 + 2 * FLASH_WORDS + EEPROM_BYTES;
@@ -50,4 +50,4 @@ bool load_chip_file(const std::string& path, Chip& chip, std::string& error);
 // so the old file stays whole if anything fails. On failure returns false with a reason in error.
 bool save_chip_file(const std::string& path, const Chip& chip, std::string& error);
 
-}  // namespace lptprog::sim
+}  // namespace bench

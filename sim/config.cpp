@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 constexpr char PART_VARIABLE[] = "LPTPROG_SIM_PART";
@@ -189,4 +189,4 @@ bool parse_bench_config(const EnvLookup& env, BenchConfig& out, std::string& err
     return true;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -8,7 +8,7 @@
 #include "sim/part.h"
 #include "sim/target.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 struct BenchConfig {
     // The part the target is, a row of the part table; a chip file must hold this part.
@@ -36,4 +36,4 @@ using EnvLookup = std::function<const char*(const char* name)>;
 // opens it.
 bool parse_bench_config(const EnvLookup& env, BenchConfig& out, std::string& error);
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 
-namespace lptprog::sim {
+namespace bench {
 
 // Addresses of cells, few of them among as many as 65536.
 class AddressSet {
@@ -47,4 +47,4 @@ struct TargetFaults {
     std::optional<std::array<std::uint8_t, 3>> device_codes;
 };
 
-}  // namespace lptprog::sim
+}  // namespace bench

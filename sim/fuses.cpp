@@ -1,6 +1,6 @@
 #include "sim/fuses.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 bool fuse_programmed(const Chip& chip, FuseBit fuse)
 {
@@ -35,4 +35,4 @@ std::uint8_t lock_byte(const Chip& chip)
     return static_cast<std::uint8_t>(~chip.lock_bits);
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -8,7 +8,7 @@
 #include "sim/chip.h"
 #include "sim/part.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 bool fuse_programmed(const Chip& chip, FuseBit fuse);
 
@@ -26,4 +26,4 @@ void program_lock_bits(Chip& chip, std::uint8_t value);
 // The lock byte as read: 0 = programmed, bits the part does not have read 1.
 std::uint8_t lock_byte(const Chip& chip);
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -1,6 +1,6 @@
 #include "sim/instruction_set.h"
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 constexpr std::uint8_t NO_DEVICE_CODE = 0xFF;
@@ -64,4 +64,4 @@ void erase_chip(Chip& chip, const TargetFaults& faults, bool keep_eeprom)
     chip.lock_bits = 0;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

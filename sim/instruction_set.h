@@ -8,7 +8,7 @@
 #include "sim/faults.h"
 #include "sim/part.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 // The four bytes of an instruction as received.
 using Instruction = std::array<std::uint8_t, 4>;
@@ -63,4 +63,4 @@ bool reads_locked(const Chip& chip);
 // cleared. Stuck cells keep their contents.
 void erase_chip(Chip& chip, const TargetFaults& faults, bool keep_eeprom);
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -2,7 +2,7 @@
 
 #include "sim/fuses.h"
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 // 0xF0 answers bit 0 = 1 while busy; the other bits are not documented, so they are ones here,
@@ -206,4 +206,4 @@ void PageModeInstructions::start(Operation operation, std::uint32_t duration, st
     busy_end_ = now + duration;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -12,7 +12,7 @@
 #include "sim/instruction_set.h"
 #include "sim/part.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 class PageModeInstructions {
 public:
@@ -55,4 +55,4 @@ private:
     std::uint64_t busy_end_ = 0;
 };
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lptprog::sim {
+namespace bench {
 
 // Which serial instructions a part decodes beyond memory reads, writes and the device codes.
 enum class InstructionSet {
@@ -127,4 +127,4 @@ const Part* find_part(const std::string& name);
 // The row names, in table order, separated by ", ".
 std::string part_names();
 
-}  // namespace lptprog::sim
+}  // namespace bench

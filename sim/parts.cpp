@@ -6,7 +6,7 @@
 #include "sim/part.h"
 #include "sim/target.h"
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 // Data polling as the AT90S datasheets give it: a flash byte being written reads 0x7F (8515,
@@ -309,4 +309,4 @@ std::string part_names()
     return names;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -3,7 +3,7 @@
 
 #include "sim/bench.h"
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 // Owns the bench for the whole run and writes its files back at the very end.
@@ -48,7 +48,7 @@ private:
 
 }  // namespace
 
-Port& start_bench(const char* prog_name)
+lptprog::Port& start_bench(const char* prog_name)
 {
     // A function-local static is destroyed after every exit handler registered once it exists,
     // so the program's last port writes reach the target before the chip file is saved.
@@ -56,4 +56,4 @@ Port& start_bench(const char* prog_name)
     return program_bench.bench();
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

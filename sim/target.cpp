@@ -2,7 +2,7 @@
 
 #include "sim/fuses.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 Target::Target(const Chip& chip, const TargetFaults& faults)
     : chip_(chip), faults_(faults), first_bit_((9 - faults.sync_attempt) % 8)
@@ -119,4 +119,4 @@ std::uint8_t Target::take_byte(std::uint8_t received, std::uint64_t now)
     return answer;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

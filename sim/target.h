@@ -10,7 +10,7 @@
 #include "sim/instruction_set.h"
 #include "sim/page_mode.h"
 
-namespace lptprog::sim {
+namespace bench {
 
 // The AT90S8515's write cycle: 4 ms, one simulated microsecond per port access. Each part's
 // times are in the part table.
@@ -66,4 +66,4 @@ private:
     PageModeInstructions page_mode_;
 };
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace lptprog::sim {
+namespace bench {
 namespace {
 
 struct Signal {
@@ -112,4 +112,4 @@ void VcdWriter::put_time(std::uint64_t time)
     last_time_ = time;
 }
 
-}  // namespace lptprog::sim
+}  // namespace bench

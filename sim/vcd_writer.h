@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace lptprog::sim {
+namespace bench {
 
 // The cable's four lines as one value: RESET, SCK and MOSI on their data-register bits, and MISO.
 constexpr std::uint8_t LINE_RESET = 0x01;
@@ -43,4 +43,4 @@ private:
     int write_errno_ = 0;
 };
 
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -58,7 +58,7 @@ TEST_P(Alter, stores_the_value_before_writing_it)
 {
     const AlterCase& c = GetParam();
     test::ProgrammingBench chip_on_bench(
-        c.stuck_flash == NONE ? sim::BenchConfig{} : test::stuck_flash_at(c.stuck_flash));
+        c.stuck_flash == NONE ? bench::BenchConfig{} : test::stuck_flash_at(c.stuck_flash));
     const test::ConsoleInput input(c.input);
     chip_on_bench.program.console = input.console();
     testing::internal::CaptureStdout();
@@ -72,7 +72,7 @@ TEST_P(Alter, stores_the_value_before_writing_it)
     EXPECT_EQ(err, c.err);
     const MemoryImage& image = chip_on_bench.program.mem_image;
     EXPECT_EQ(image.words[c.address], c.image_word);
-    const sim::Chip& chip = chip_on_bench.bench.chip();
+    const bench::Chip& chip = chip_on_bench.bench.chip();
     EXPECT_EQ(c.eeprom ? chip.eeprom[c.address] : chip.flash[c.address], c.chip_word);
     // Altering never moves the image range.
     EXPECT_EQ(image.start, 0);

@@ -51,7 +51,7 @@ TEST_P(AlterOption, writes_the_chip_and_leaves_the_image_alone)
     c.option(chip_on_bench.program, c.eeprom ? "-ae" : "-ap", args);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-    const sim::Chip& chip = chip_on_bench.bench.chip();
+    const bench::Chip& chip = chip_on_bench.bench.chip();
     EXPECT_EQ(c.eeprom ? chip.eeprom[c.chip_address] : chip.flash[c.chip_address], c.chip_word);
     const MemoryImage& image = chip_on_bench.program.mem_image;
     for (std::size_t a = 0; a < MEM_IMAGE_WORDS; ++a) {

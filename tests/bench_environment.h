@@ -10,13 +10,13 @@ namespace lptprog::test {
 
 using Environment = std::map<std::string, std::string>;
 
-inline bool parse(const Environment& environment, sim::BenchConfig& config, std::string& error)
+inline bool parse(const Environment& environment, bench::BenchConfig& config, std::string& error)
 {
-    const sim::EnvLookup lookup = [&environment](const char* name) -> const char* {
+    const bench::EnvLookup lookup = [&environment](const char* name) -> const char* {
         const auto found = environment.find(name);
         return found == environment.end() ? nullptr : found->second.c_str();
     };
-    return sim::parse_bench_config(lookup, config, error);
+    return bench::parse_bench_config(lookup, config, error);
 }
 
 }  // namespace lptprog::test

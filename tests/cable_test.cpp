@@ -78,9 +78,9 @@ protected:
     // A bench with cables on `ports`, recorded, behind the link.
     void wire(std::vector<int> ports)
     {
-        sim::BenchConfig config;
+        bench::BenchConfig config;
         config.cable_ports = std::move(ports);
-        bench = std::make_unique<sim::Bench>(config);
+        bench = std::make_unique<bench::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
         link = std::make_unique<Link>(*recorder);
     }
@@ -100,7 +100,7 @@ protected:
         return false;
     }
 
-    std::unique_ptr<sim::Bench> bench;
+    std::unique_ptr<bench::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
     std::unique_ptr<Link> link;
 };

@@ -13,6 +13,7 @@
 #include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -114,7 +115,7 @@ class CheckLayers : public ::testing::TestWithParam<TreeCase> {};
 TEST_P(CheckLayers, passes_or_names_each_fault)
 {
     const TreeCase& c = GetParam();
-    const test::TempDir tree;
+    const test::ScratchFolder tree;
     std::filesystem::create_directory(tree.file(".ci"));
     std::filesystem::copy_file(std::string(LPTPROG_SOURCE_DIR) + "/.ci/check-layers",
                                tree.file(".ci/check-layers"));

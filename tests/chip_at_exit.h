@@ -12,13 +12,13 @@ namespace lptprog::test {
 
 // Where the child saves the chip once the program has ended: registered with std::atexit before
 // the program starts, the save runs after the program's own exit handler.
-inline const sim::Chip* chip_at_exit = nullptr;
+inline const bench::Chip* chip_at_exit = nullptr;
 inline std::string chip_file_at_exit;
 
 inline void save_chip_at_exit()
 {
     std::string error;
-    if (!sim::save_chip_file(chip_file_at_exit, *chip_at_exit, error)) {
+    if (!bench::save_chip_file(chip_file_at_exit, *chip_at_exit, error)) {
         std::fputs(error.c_str(), stderr);
     }
 }

@@ -91,7 +91,7 @@ protected:
         return port_events(recorder.log, link.base, link.delay_factor);
     }
 
-    sim::Bench bench{sim::BenchConfig{}};
+    bench::Bench bench{bench::BenchConfig{}};
     RecordingPort recorder{&bench};
     Reporter reporter;
     Program program{recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE};

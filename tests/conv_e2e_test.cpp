@@ -13,12 +13,13 @@
 #include "tests/case_name.h"
 #include "tests/elf_builder.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
 
 using test::RunResult;
-using test::TempDir;
+using test::ScratchFolder;
 
 const std::string USAGE =
     "Usage: lptprog-conv [-e] [-p PART] IN OUT\n"
@@ -49,7 +50,7 @@ protected:
     std::string read(const std::string& name) { return test::read_file(dir.file(name)); }
     bool exists(const std::string& name) { return std::filesystem::exists(dir.file(name)); }
 
-    TempDir dir;
+    ScratchFolder dir;
 };
 
 struct UsageCase {

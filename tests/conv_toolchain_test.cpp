@@ -25,12 +25,13 @@
 #include "tests/outside_files.h"
 #include "tests/program_texts.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
 
 using test::RunResult;
-using test::TempDir;
+using test::ScratchFolder;
 
 const std::string DATA_DIR = std::string(LPTPROG_SOURCE_DIR) + "/tests/data/";
 
@@ -181,7 +182,7 @@ protected:
             << flash_file << " and " << eeprom_file << " burn another chip than their conversion";
     }
 
-    TempDir dir;
+    ScratchFolder dir;
     // The run that burnt flash.rom and eeprom.eep into an erased chip, and the chip it left.
     RunResult converted_burn;
     std::string converted_chip;

@@ -9,6 +9,7 @@
 #include "tests/built_programs.h"
 #include "tests/file_faults.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 #include "tests/waveform.h"
 
 namespace lptprog::test {
@@ -105,9 +106,9 @@ void PrintTo(const E2eCase& c, std::ostream* os)
 namespace {
 
 // An erased chip with the cells of `before`, then those of `changes`.
-sim::Chip chip_with(const ChipCells& before, const ChipCells& changes = {})
+bench::Chip chip_with(const ChipCells& before, const ChipCells& changes = {})
 {
-    sim::Chip chip;
+    bench::Chip chip;
     for (const ChipCells* cells : {&before, &changes}) {
         for (const auto& [address, word] : cells->flash) chip.flash[address] = word;
         for (const auto& [address, byte] : cells->eeprom) {
@@ -119,7 +120,7 @@ sim::Chip chip_with(const ChipCells& before, const ChipCells& changes = {})
 }
 
 // Where two chips differ first, or "" when they are the same.
-std::string first_difference(const sim::Chip& chip, const sim::Chip& expected)
+std::string first_difference(const bench::Chip& chip, const bench::Chip& expected)
 {
     for (std::size_t a = 0; a < chip.flash.size(); ++a) {
         if (chip.flash[a] != expected.flash[a]) return "flash word " + std::to_string(a);
@@ -141,10 +142,10 @@ std::string quoted(const std::vector<std::string>& args)
 
 void run_case(const E2eCase& c)
 {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string chip_path = dir.file("chip");
     std::string error;
-    ASSERT_TRUE(sim::save_chip_file(chip_path, chip_with(c.chip_before), error)) << error;
+    ASSERT_TRUE(bench::save_chip_file(chip_path, chip_with(c.chip_before), error)) << error;
     std::set<std::string> entries = {"chip"};
     for (const NamedFile& file : c.files_before) {
         write_file(dir.file(file.name), file.contents);
@@ -181,8 +182,8 @@ void run_case(const E2eCase& c)
         entries.insert(name);
     }
     EXPECT_EQ(directory_entries(dir.path()), entries);
-    sim::Chip chip;
-    EXPECT_TRUE(sim::load_chip_file(chip_path, chip, error)) << error;
+    bench::Chip chip;
+    EXPECT_TRUE(bench::load_chip_file(chip_path, chip, error)) << error;
     EXPECT_EQ(first_difference(chip, chip_with(c.chip_before, c.chip_changes)), "");
     if (c.reset_level) {
         EXPECT_EQ(final_level(read_file(waveform_path), "RESET"), *c.reset_level);

@@ -14,7 +14,7 @@ namespace lptprog::test {
 // The target's serial pins, whatever drives them: a parallel port's data register or GPIO lines.
 class TargetOnPins {
 public:
-    explicit TargetOnPins(const sim::Chip& chip = sim::Chip{}) : target_(chip, {}) {}
+    explicit TargetOnPins(const bench::Chip& chip = bench::Chip{}) : target_(chip, {}) {}
 
     // The levels of RESET, SCK and MOSI as they now stand; `now_ns` is the host's clock.
     void drive(bool reset, bool sck, bool mosi, std::uint64_t now_ns)
@@ -33,10 +33,10 @@ public:
     }
 
     bool miso() const { return target_.miso(); }
-    const sim::Chip& chip() const { return target_.chip(); }
+    const bench::Chip& chip() const { return target_.chip(); }
 
 private:
-    sim::Target target_;
+    bench::Target target_;
     // The target powers up with RESET held low and SCK low.
     bool reset_ = false;
     bool sck_ = false;
@@ -44,7 +44,7 @@ private:
 
 class CableOnFakePort final : public FakeWiring {
 public:
-    explicit CableOnFakePort(const sim::Chip& chip = sim::Chip{}) : pins_(chip) {}
+    explicit CableOnFakePort(const bench::Chip& chip = bench::Chip{}) : pins_(chip) {}
 
     void data_written(std::uint8_t data, std::uint64_t now_ns) override
     {
@@ -63,7 +63,7 @@ public:
         return value;
     }
 
-    const sim::Chip& chip() const { return pins_.chip(); }
+    const bench::Chip& chip() const { return pins_.chip(); }
 
 private:
     static constexpr std::uint8_t RESET = 0x01;

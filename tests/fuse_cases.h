@@ -17,7 +17,7 @@
 
 namespace lptprog::test {
 
-using Fuses = std::array<std::uint8_t, sim::FUSE_BYTES>;
+using Fuses = std::array<std::uint8_t, bench::FUSE_BYTES>;
 
 struct FuseCase {
     std::string name;
@@ -371,7 +371,7 @@ inline std::string for_program(std::string text, const std::string& prog_name)
 }
 
 // The fuses a chip of `part` holds after the case: its own, or those it left the factory with.
-inline Fuses fuses_after(const FuseCase& c, const sim::Part& part)
+inline Fuses fuses_after(const FuseCase& c, const bench::Part& part)
 {
     Fuses expected{};
     for (std::size_t byte = 0; byte < expected.size(); ++byte) {

@@ -15,6 +15,7 @@
 #include "tests/part_fuse_cases.h"
 #include "tests/part_images.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using test::FuseCase;
 
 // Runs the case in `dir` and checks what it prints, returns and leaves on the chip.
-void run_on_bench(const FuseCase& c, const test::TempDir& dir)
+void run_on_bench(const FuseCase& c, const test::ScratchFolder& dir)
 {
     std::vector<std::string> args = {"-x1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -34,16 +35,16 @@ void run_on_bench(const FuseCase& c, const test::TempDir& dir)
     EXPECT_EQ(result.err, test::for_program(c.err, "lptprog-sim"));
     EXPECT_EQ(result.status, c.status);
 
-    const sim::Part& part = *sim::find_part(c.part);
-    sim::Chip chip(part);
+    const bench::Part& part = *bench::find_part(c.part);
+    bench::Chip chip(part);
     std::string error;
-    ASSERT_TRUE(sim::load_chip_file(dir.file(c.name + ".chip"), chip, error)) << error;
+    ASSERT_TRUE(bench::load_chip_file(dir.file(c.name + ".chip"), chip, error)) << error;
     EXPECT_EQ(chip.fuses, test::fuses_after(c, part));
 }
 
 class FuseRun : public ::testing::TestWithParam<FuseCase> {
 protected:
-    test::TempDir dir;
+    test::ScratchFolder dir;
 };
 
 TEST_P(FuseRun, prints_returns_and_leaves_the_fuses_expected)
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(, FuseRun, ::testing::ValuesIn(test::fuse_cases), test:
 // Each part's cases in one test: a new chip for each run.
 class PartFuseRuns : public ::testing::TestWithParam<const char*> {
 protected:
-    test::TempDir dir;
+    test::ScratchFolder dir;
 };
 
 TEST_P(PartFuseRuns, show_write_and_refuse_as_the_bench_expects)

@@ -25,6 +25,7 @@
 #include "tests/part_fuse_cases.h"
 #include "tests/part_images.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -53,10 +54,10 @@ public:
 // what it prints, returns and leaves on the chip.
 void run_on_fake_host(const FuseCase& c, const std::string& target_clock)
 {
-    test::TempDir dir;
+    test::ScratchFolder dir;
     test::FakeHost host{dir.path(), nullptr};
-    const sim::Part& part = *sim::find_part(c.part);
-    test::CableOnFakePort cable{sim::Chip(part)};
+    const bench::Part& part = *bench::find_part(c.part);
+    test::CableOnFakePort cable{bench::Chip(part)};
     host.add_port(0, 0x378).wiring = &cable;
     host.ioctl_ns = 100;
     if (!target_clock.empty()) host.variables["LPTPROG_TARGET_CLOCK"] = target_clock;
@@ -78,9 +79,9 @@ void run_on_fake_host(const FuseCase& c, const std::string& target_clock)
         ::testing::ExitedWithCode(c.status), "");
     EXPECT_EQ(test::read_file(out_path), test::for_program(c.out, "lptprog"));
     EXPECT_EQ(test::read_file(err_path), test::for_program(c.err, "lptprog"));
-    sim::Chip left(part);
+    bench::Chip left(part);
     std::string error;
-    ASSERT_TRUE(sim::load_chip_file(chip_file_at_exit, left, error)) << error;
+    ASSERT_TRUE(bench::load_chip_file(chip_file_at_exit, left, error)) << error;
     EXPECT_EQ(left.fuses, test::fuses_after(c, part));
 }
 

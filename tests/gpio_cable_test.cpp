@@ -22,6 +22,7 @@
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -59,7 +60,7 @@ protected:
         cable.read(CONTROL);
     }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
     test::TargetOnPins target;
@@ -194,7 +195,7 @@ class GpioCableFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(GpioCableFailure, lines_out_of_reach_read_ff_take_no_write_and_say_why)
 {
     const FailureCase& c = GetParam();
-    test::TempDir dir;
+    test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
     FakeGpioChip chip{host, c.chip_number, nullptr};
     c.arrange(host, chip);

@@ -3,10 +3,12 @@
 // reached, a loaded printer driver does not stop it, a card beside an onboard port is reached
 // through its variable, and the operator is told about the ports that were not searched. The
 // same on a board's GPIO chip with the target on its lines: whole programs byte-exact, the
-// line the exit handler leaves RESET at, and every reason the lines could not be had.
+// line the exit handler leaves RESET at, and every reason the lines could not be had. And every
+// part of the programmer's table through the cases that lptprog-sim runs on the bench.
 #include <gtest/gtest.h>
 
 #include <linux/major.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -21,19 +23,19 @@
 #include <utility>
 #include <vector>
 
-#include "device/part.h"
 #include "port/privileges.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
-#include "sim/part.h"
 #include "tests/case_name.h"
 #include "tests/chip_at_exit.h"
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
 #include "tests/hardware_start.h"
+#include "tests/part_cases.h"
 #include "tests/part_images.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -43,13 +45,11 @@ using test::chip_file_at_exit;
 using test::save_chip_at_exit;
 
 using test::CableOnFakePort;
-using test::dots;
-using test::eep_text;
 using test::FakeGpioChip;
 using test::FakeHost;
-using test::format_line;
+using test::PartCase;
+using test::PartRun;
 using test::programmer_parts;
-using test::rom_text;
 
 constexpr uid_t USER = 1000;
 constexpr gid_t GROUP = 1000;
@@ -180,7 +180,7 @@ protected:
         return with_paths(text, host.paths.dev, dir.path());
     }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
     test::CallLog log{dir.file("calls")};
     // Logged only where a case looks at the calls: a file write each is slow.
     FakeHost host{dir.path(), GetParam().reset_high_at_end ? &log : nullptr};
@@ -447,131 +447,67 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 // Every part of the programmer's table behind the cable, the whole program started as its main
-// starts it: an erase, a burn of three quarters of both memories, their save, the device codes,
-// the last cell of each memory written and listed and the word after the last refused, and the
-// chip left exactly as expected (the child saves it as a chip file once the program has ended).
-std::string codes_line(const Part& part)
+// starts it: the cases of tests/part_cases.h, as lptprog-sim runs them on the bench. Each run is
+// a death test's child, which works in the case's folder and saves the chip as a chip file once
+// the program has ended; the next run starts from that chip.
+void run_on_fake_host(const PartCase& c)
 {
-    char line[64];
-    std::snprintf(line, sizeof line, "Device codes: %02x %02x %02x", part.signature[0],
-                  part.signature[1], part.signature[2]);
-    // The AT90S8515's line has always ended with its codes.
-    return std::string(line) +
-           (&part == &default_part() ? "" : std::string(" (") + part.name + ")") + "\n";
-}
-
-class HardwarePart : public ::testing::TestWithParam<const char*> {
-protected:
-    const sim::Part& part() const { return *sim::find_part(GetParam()); }
-    const Part& programmers_part() const { return *find_part_named(GetParam()); }
-
-    test::TempDir dir;
+    const test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
-    CableOnFakePort cable{sim::Chip(part())};
-};
-
-TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
-{
-    host.add_port(0, 0x378).wiring = &cable;
+    FakeHost::Parport& parport = host.add_port(0, 0x378);
     host.ioctl_ns = 100;
     // A clock read of a microsecond: every wait lasts as long on the host's clock, in far fewer
     // turns of its loop, which keeps the burn of the largest flash short.
     host.clock_read_ns = 1000;
-    const auto [flash_end, eeprom_end, last_word, last_byte] = test::image_ends(part());
-    test::write_file(dir.file("p.rom"), rom_text(flash_end));
-    test::write_file(dir.file("e.eep"), eep_text(eeprom_end, eeprom_end));
-    const std::string word = std::to_string(last_word);
-    const std::string byte = std::to_string(last_byte);
-    const std::string beyond = std::to_string(last_word + 1);
-    std::vector<std::string> args = {"lptprog",         "-ce", "-lp",
-                                     dir.file("p.rom"), "-le", dir.file("e.eep")};
-    args.insert(args.end(), {"-sp", dir.file("out.rom"), "-se", dir.file("out.eep"), "-dd"});
-    args.insert(args.end(), {"-ap", word, "0102", "-ae", byte, "5a"});
-    args.insert(args.end(), {"-dp", word, word, "-de", byte, byte, "-dp", beyond, beyond});
+    for (const auto& [name, contents] : c.files_before) test::write_file(dir.file(name), contents);
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
-    chip_at_exit = &cable.chip();
     chip_file_at_exit = dir.file("left.chip");
-
-    EXPECT_EXIT(
-        {
-            std::atexit(save_chip_at_exit);
-            StartingUser user(host, false);
-            test::start_on_fake_host(host, user, args, out_path, err_path);
-        },
-        ::testing::ExitedWithCode(1), "");
-
-    EXPECT_EQ(test::read_file(err_path), "");
-    EXPECT_EQ(
-        test::read_file(out_path),
-        "Found LPT1 (I/O base 0x378)\nSending the chip ERASE command\n" +
-            format_line("writing Flash memory (0-%u)\n", flash_end) + dots(flash_end + 1) +
-            format_line("writing EEPROM memory (0-%u)\n", eeprom_end) + dots(eeprom_end + 1) +
-            "Program memory file " + dir.file("out.rom") +
-            format_line(" written (0-%u)\n", flash_end) + "EEPROM file " + dir.file("out.eep") +
-            format_line(" written (0-%u)\n", last_byte) + codes_line(programmers_part()) +
-            format_line("\n%04x : 0102\n", last_word) + format_line("\n%03x : 5a\n", last_byte) +
-            format_line("Illegal start address %u! (must be 0...%u)\n", last_word + 1, last_word));
-    // The save holds every word up to the last one that is not erased.
-    EXPECT_EQ(test::read_file(dir.file("out.rom")), rom_text(flash_end));
-    EXPECT_EQ(test::read_file(dir.file("out.eep")), eep_text(eeprom_end, last_byte));
-
-    const sim::Chip expected = test::chip_with_image(part());
-    sim::Chip left(part());
-    std::string error;
-    ASSERT_TRUE(sim::load_chip_file(dir.file("left.chip"), left, error)) << error;
-    EXPECT_EQ(left, expected);
-}
-
-// The menu's rows on an erased chip, the EEPROM byte after the last refused and asked again, then
-// the lock bits by their options: each run from the chip as it was, as the fake port's chip is
-// the parent's.
-TEST_P(HardwarePart, menu_rows_and_lock_bits_leave_exactly_the_expected_chip)
-{
-    const std::uint32_t last_byte = part().eeprom_bytes - 1;
-    host.add_port(0, 0x378).wiring = &cable;
-    host.ioctl_ns = 100;
-    test::write_file(dir.file("answers"), "AP\n10\nabcd\nAE\n" + std::to_string(last_byte + 1) +
-                                              "\n" + std::to_string(last_byte) + "\n5a\nDD\nQ\n");
-    const std::string out_path = dir.file("stdout");
-    const std::string err_path = dir.file("stderr");
-    chip_at_exit = &cable.chip();
-    const auto run = [&](std::vector<std::string> args, const std::string& chip_file) {
-        chip_file_at_exit = dir.file(chip_file);
+    bench::Chip chip = c.chip_before;
+    for (const PartRun& run : c.runs) {
+        CableOnFakePort cable{chip};
+        parport.wiring = &cable;
+        chip_at_exit = &cable.chip();
+        test::write_file(dir.file("answers"), run.input);
+        std::vector<std::string> args = {"lptprog"};
+        args.insert(args.end(), run.args.begin(), run.args.end());
         EXPECT_EXIT(
             {
                 std::atexit(save_chip_at_exit);
-                if (std::freopen(dir.file("answers").c_str(), "r", stdin) == nullptr) {
+                if (::chdir(dir.path().c_str()) != 0 ||
+                    std::freopen(dir.file("answers").c_str(), "r", stdin) == nullptr) {
                     std::_Exit(98);
                 }
                 StartingUser user(host, false);
                 test::start_on_fake_host(host, user, std::move(args), out_path, err_path);
             },
-            ::testing::ExitedWithCode(0), "");
-        sim::Chip left(part());
+            ::testing::ExitedWithCode(run.status), "");
+        EXPECT_EQ(test::read_file(out_path), run.out);
+        EXPECT_EQ(test::read_file(err_path), run.err);
         std::string error;
-        EXPECT_TRUE(sim::load_chip_file(dir.file(chip_file), left, error)) << error;
-        return left;
-    };
+        ASSERT_TRUE(bench::load_chip_file(chip_file_at_exit, chip, error)) << error;
+    }
+    for (const auto& [name, contents] : c.files_after) {
+        EXPECT_EQ(test::read_file(dir.file(name)), contents) << name;
+    }
+    EXPECT_EQ(chip, c.chip_after);
+}
 
-    sim::Chip expected(part());
-    expected.flash[10] = 0xABCD;
-    expected.eeprom[last_byte] = 0x5a;
-    EXPECT_EQ(run({"lptprog"}, "menu.chip"), expected);
-    const std::string out = test::read_file(out_path);
-    EXPECT_NE(
-        out.find(format_line("Illegal value %u! (must be 0...%u)\n", last_byte + 1, last_byte)),
-        std::string::npos)
-        << out;
-    EXPECT_NE(out.find(codes_line(programmers_part())), std::string::npos) << out;
-    EXPECT_EQ(test::read_file(err_path), "");
+class HardwarePart : public ::testing::TestWithParam<const char*> {};
 
-    const sim::Chip locked = run({"lptprog", "-wp", "-rp"}, "locked.chip");
-    EXPECT_EQ(locked.lock_bits, sim::LOCK_LB1 | sim::LOCK_LB2);
-    EXPECT_EQ(locked.flash, sim::Chip(part()).flash);
-    EXPECT_EQ(test::read_file(out_path),
-              "Found LPT1 (I/O base 0x378)\nSent write protect bit\n"
-              "Sent write protect and read protect bits\n");
+TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::burn_case(GetParam()));
+}
+
+TEST_P(HardwarePart, menu_rows_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::menu_case(GetParam()));
+}
+
+TEST_P(HardwarePart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
+{
+    run_on_fake_host(test::lock_case(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(programmer_parts()),

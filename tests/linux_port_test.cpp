@@ -24,6 +24,7 @@
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -72,7 +73,7 @@ protected:
         return {lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end()};
     }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
 };

@@ -94,7 +94,7 @@ TEST_F(LockOptions, write_then_read_protect_enter_programming_mode_once_and_repo
                              "delay 20",    "ac 53 00 00", "delay 4",  "30 00 00 00", "30 00 01 00",
                              "30 00 02 00", "ac fd 00 00", "delay 4",  "ac f9 00 00", "delay 4"};
     EXPECT_EQ(events(), expected);
-    EXPECT_EQ(bench.chip().lock_bits, sim::LOCK_LB1 | sim::LOCK_LB2);
+    EXPECT_EQ(bench.chip().lock_bits, bench::LOCK_LB1 | bench::LOCK_LB2);
 }
 
 // After each lock option, a write of EEPROM byte 5 and of program word 5 (low byte), then a

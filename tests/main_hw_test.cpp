@@ -16,6 +16,7 @@
 #include "tests/fake_host.h"
 #include "tests/hardware_start.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -51,7 +52,7 @@ class NoParallelPort : public ::testing::TestWithParam<HardwareRun> {};
 TEST_P(NoParallelPort, ends_with_no_cable_and_the_reason_for_each_probed_port)
 {
     const HardwareRun& run = GetParam();
-    test::TempDir dir;
+    test::ScratchFolder dir;
     const std::string out = dir.file("out");
     const std::string err = dir.file("err");
     EXPECT_EXIT(
@@ -87,7 +88,7 @@ TEST(SetUserIdStart, file_named_in_an_option_is_opened_without_the_lent_root)
     if (geteuid() != 0 || !std::filesystem::exists(setpriv)) {
         GTEST_SKIP() << "making a set-user-ID root copy needs root and setpriv";
     }
-    test::TempDir dir;
+    test::ScratchFolder dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const auto set_user_id_copy = [&](const std::string& from, const std::string& name) {
         std::filesystem::copy_file(from, dir.file(name));

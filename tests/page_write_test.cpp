@@ -34,20 +34,20 @@ using Events = std::vector<std::string>;
 // The port accesses of one instruction at the fastest SCK: 32 bits of 4 accesses.
 constexpr std::uint32_t FASTEST_INSTRUCTION = 128;
 
-sim::BenchConfig config_of(const char* part_name)
+bench::BenchConfig config_of(const char* part_name)
 {
-    sim::BenchConfig config;
-    config.part = sim::find_part(part_name);
+    bench::BenchConfig config;
+    config.part = bench::find_part(part_name);
     return config;
 }
 
 // A chip of the part in programming mode on its own bench, every access from there recorded.
 struct PagePart {
     explicit PagePart(const char* part_name)
-        : PagePart(part_name, sim::Chip(*sim::find_part(part_name)))
+        : PagePart(part_name, bench::Chip(*bench::find_part(part_name)))
     {
     }
-    PagePart(const char* part_name, const sim::Chip& chip) : bench(config_of(part_name), chip) {}
+    PagePart(const char* part_name, const bench::Chip& chip) : bench(config_of(part_name), chip) {}
 
     const Part& part() { return bench.program.part(); }
 
@@ -116,7 +116,7 @@ TEST_P(PageSequence, loads_low_byte_first_commits_polls_until_written_and_reads_
               polls.size())
         << testing::PrintToString(polls);
     // Polling stops within a poll of the page being written: no wait of its own beyond it.
-    const std::uint32_t page_write = sim::find_part(GetParam().name)->times.flash;
+    const std::uint32_t page_write = bench::find_part(GetParam().name)->times.flash;
     EXPECT_LE(polls.size(), page_write / FASTEST_INSTRUCTION + 2);
 }
 
@@ -167,7 +167,7 @@ class PageFailure : public ::testing::TestWithParam<std::tuple<FailureCase, Poll
 TEST_P(PageFailure, first_word_that_does_not_read_back_is_reported_and_ends_the_count)
 {
     const auto& [c, part] = GetParam();
-    sim::Chip held(*sim::find_part(part.name));
+    bench::Chip held(*bench::find_part(part.name));
     held.flash[c.address] = c.held;
     PagePart chip(part.name, held);
     const Written written = write_page(chip, FIRST, LAST, WORDS);
@@ -232,7 +232,7 @@ TEST(PageBurn, commits_each_page_with_a_word_to_write_and_skips_the_erased_ones)
 
 TEST(PageBurn, stops_after_the_page_with_the_failed_word_without_a_line_end)
 {
-    sim::Chip held(*sim::find_part("ATmega88"));
+    bench::Chip held(*bench::find_part("ATmega88"));
     held.flash[149] = 0x0000;
     PagePart chip("ATmega88", held);
     const auto word = [](std::size_t address) {
@@ -292,8 +292,8 @@ void PrintTo(const LockRowCase& c, std::ostream* os)
 }
 
 const LockRowCase lock_row_cases[] = {
-    {"write_protect", "1\ny\n", "ac e0 00 fe", sim::LOCK_LB1},
-    {"write_and_read_protect", "2\ny\n", "ac e0 00 fc", sim::LOCK_LB1 | sim::LOCK_LB2},
+    {"write_protect", "1\ny\n", "ac e0 00 fe", bench::LOCK_LB1},
+    {"write_and_read_protect", "2\ny\n", "ac e0 00 fc", bench::LOCK_LB1 | bench::LOCK_LB2},
 };
 
 class PageLockRow : public ::testing::TestWithParam<LockRowCase> {};
@@ -303,7 +303,7 @@ TEST_P(PageLockRow, programs_lb1_or_both_and_leaves_the_boot_lock_bits)
 {
     const LockRowCase& c = GetParam();
     constexpr std::uint8_t BOOT_LOCK_BITS = 0x0C;
-    sim::Chip held(*sim::find_part("ATmega8"));
+    bench::Chip held(*bench::find_part("ATmega8"));
     held.lock_bits = BOOT_LOCK_BITS;
     PagePart chip("ATmega8", held);
     const test::ConsoleInput input(c.input);
@@ -312,7 +312,7 @@ TEST_P(PageLockRow, programs_lb1_or_both_and_leaves_the_boot_lock_bits)
     command_write_lock_bits(chip.bench.program);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               test::LOCK_MENU +
-                  (c.programmed == sim::LOCK_LB1 ? test::LOCK_CHOICE_1 : test::LOCK_CHOICE_2) +
+                  (c.programmed == bench::LOCK_LB1 ? test::LOCK_CHOICE_1 : test::LOCK_CHOICE_2) +
                   "Sending command\n");
     const Events events = chip.bench.events();
     ASSERT_FALSE(events.empty());

@@ -66,17 +66,17 @@ inline std::string hex_byte(std::uint8_t value)
     return text;
 }
 
-inline bool has_byte(const sim::Part& part, std::size_t byte)
+inline bool has_byte(const bench::Part& part, std::size_t byte)
 {
     return part.fuses.bytes[byte].bits != 0;
 }
 
 // "Fuse bits: low 62 high df extended ff", with the bytes the bench's part has.
-inline std::string fuse_bits_line(const sim::Part& part, const Fuses& values)
+inline std::string fuse_bits_line(const bench::Part& part, const Fuses& values)
 {
-    static const char* const byte_names[sim::FUSE_BYTES] = {"low", "high", "extended"};
+    static const char* const byte_names[bench::FUSE_BYTES] = {"low", "high", "extended"};
     std::string line = "Fuse bits:";
-    for (std::size_t byte = 0; byte < sim::FUSE_BYTES; ++byte) {
+    for (std::size_t byte = 0; byte < bench::FUSE_BYTES; ++byte) {
         if (has_byte(part, byte)) {
             line += " " + std::string(byte_names[byte]) + " " + hex_byte(values[byte]);
         }
@@ -85,26 +85,26 @@ inline std::string fuse_bits_line(const sim::Part& part, const Fuses& values)
 }
 
 // -wf with the bytes the bench's part has.
-inline std::vector<std::string> write_fuses_args(const sim::Part& part, const Fuses& values)
+inline std::vector<std::string> write_fuses_args(const bench::Part& part, const Fuses& values)
 {
     std::vector<std::string> args = {"-wf"};
-    for (std::size_t byte = 0; byte < sim::FUSE_BYTES; ++byte) {
+    for (std::size_t byte = 0; byte < bench::FUSE_BYTES; ++byte) {
         if (has_byte(part, byte)) args.push_back(hex_byte(values[byte]));
     }
     return args;
 }
 
-inline Fuses factory_values(const sim::Part& part)
+inline Fuses factory_values(const bench::Part& part)
 {
     Fuses factory{};
-    for (std::size_t byte = 0; byte < sim::FUSE_BYTES; ++byte) {
+    for (std::size_t byte = 0; byte < bench::FUSE_BYTES; ++byte) {
         factory[byte] = part.fuses.bytes[byte].factory;
     }
     return factory;
 }
 
 // The row for the bench's part's factory fuses; nullptr when the table has none.
-inline const FactoryFuses* factory_fuses_of(const sim::Part& part)
+inline const FactoryFuses* factory_fuses_of(const bench::Part& part)
 {
     for (const FactoryFuses& row : factory_fuses) {
         if (row.factory == factory_values(part)) return &row;
@@ -125,8 +125,8 @@ inline void add_fuseless_part_cases(const char* name, std::vector<FuseCase>& cas
 
 // A write of `factory` with the byte that holds `fuse` made `byte_value`: refused with `line`,
 // nothing written. None where the part has no such fuse.
-inline void add_refusal_case(const char* name, const sim::Part& part, const Fuses& factory,
-                             sim::FuseBit fuse, std::uint8_t byte_value, const std::string& what,
+inline void add_refusal_case(const char* name, const bench::Part& part, const Fuses& factory,
+                             bench::FuseBit fuse, std::uint8_t byte_value, const std::string& what,
                              const std::string& line, std::vector<FuseCase>& cases)
 {
     if (fuse.mask == 0) return;
@@ -136,7 +136,7 @@ inline void add_refusal_case(const char* name, const sim::Part& part, const Fuse
     cases.push_back({case_name, name, write_fuses_args(part, wanted), "", FOUND, line, 1, {}});
 }
 
-inline void add_fuse_part_cases(const char* name, const sim::Part& part,
+inline void add_fuse_part_cases(const char* name, const bench::Part& part,
                                 const FactoryFuses& expected, std::vector<FuseCase>& cases)
 {
     std::vector<std::string> args = write_fuses_args(part, expected.safe);
@@ -150,7 +150,7 @@ inline void add_fuse_part_cases(const char* name, const sim::Part& part,
 
     // RSTDISBL and DWEN programmed (cleared); SPIEN, which the factory programs, unprogrammed.
     const Fuses& factory = expected.factory;
-    const sim::FuseLayout& layout = part.fuses;
+    const bench::FuseLayout& layout = part.fuses;
     add_refusal_case(name, part, factory, layout.rstdisbl,
                      factory[layout.rstdisbl.byte] & ~layout.rstdisbl.mask, "rstdisbl", RSTDISBL,
                      cases);
@@ -165,8 +165,8 @@ inline void add_fuse_part_cases(const char* name, const sim::Part& part,
 inline std::vector<FuseCase> part_fuse_cases(const char* name)
 {
     std::vector<FuseCase> cases;
-    const sim::Part& part = *sim::find_part(name);
-    if (!has_byte(part, sim::FUSE_LOW)) {
+    const bench::Part& part = *bench::find_part(name);
+    if (!has_byte(part, bench::FUSE_LOW)) {
         add_fuseless_part_cases(name, cases);
     } else if (const FactoryFuses* expected = factory_fuses_of(part)) {
         add_fuse_part_cases(name, part, *expected, cases);

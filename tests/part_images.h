@@ -71,17 +71,17 @@ struct ImageEnds {
     std::uint32_t last_byte;
 };
 
-inline ImageEnds image_ends(const sim::Part& part)
+inline ImageEnds image_ends(const bench::Part& part)
 {
     return {part.flash_words * 3 / 4 - 1, part.eeprom_bytes * 3 / 4 - 1, part.flash_words - 1,
             part.eeprom_bytes - 1};
 }
 
 // The chip that the image leaves, with 0x0102 written to the last word and 0x5a to the last byte.
-inline sim::Chip chip_with_image(const sim::Part& part)
+inline bench::Chip chip_with_image(const bench::Part& part)
 {
     const ImageEnds ends = image_ends(part);
-    sim::Chip chip(part);
+    bench::Chip chip(part);
     for (std::uint32_t a = 0; a <= ends.flash_end; ++a) chip.flash[a] = image_word(a);
     chip.flash[ends.last_word] = 0x0102;
     for (std::uint32_t a = 0; a <= ends.eeprom_end; ++a) chip.eeprom[a] = eeprom_byte(a);

@@ -14,7 +14,7 @@
 #include "port/linux_port.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
-#include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -138,7 +138,7 @@ class DropBench : public ::testing::Test {
 protected:
     DropBench() { host.add_port(0, 0x378); }
 
-    test::TempDir dir;
+    test::ScratchFolder dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
     LinuxPort port{host, lpt_table, "lptprog", host.paths};

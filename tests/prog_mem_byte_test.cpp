@@ -182,12 +182,12 @@ class ProgMemByte : public ::testing::TestWithParam<std::tuple<ByteCase, EepromW
 TEST_P(ProgMemByte, sends_polls_and_reports_as_the_eeprom_setting_says)
 {
     const auto& [c, eeprom_write] = GetParam();
-    sim::BenchConfig config;
+    bench::BenchConfig config;
     if (c.setup.stuck_flash != NONE) config.target_faults.stuck_flash.set(c.setup.stuck_flash);
     if (c.setup.stuck_eeprom != NONE) {
         config.target_faults.stuck_eeprom.set(c.setup.stuck_eeprom);
     }
-    sim::Chip chip;
+    bench::Chip chip;
     chip.eeprom[7] = c.setup.eeprom_7;
     test::ProgrammingBench chip_on_bench(config, chip, FACTOR);
     chip_on_bench.link.debug = c.setup.debug;

@@ -19,7 +19,7 @@ struct ProgrammingBench {
     static constexpr std::uint16_t BASE = 0x378;
 
     // The program at start-up with the cable on LPT1 located, `factor` reads per delay unit.
-    explicit ProgrammingBench(const sim::BenchConfig& config = {}, const sim::Chip& chip = {},
+    explicit ProgrammingBench(const bench::BenchConfig& config = {}, const bench::Chip& chip = {},
                               std::int32_t factor = 1)
         : bench(config, chip)
     {
@@ -34,16 +34,16 @@ struct ProgrammingBench {
         return port_events(recorder.log, BASE, link.delay_factor);
     }
 
-    sim::Bench bench;
+    bench::Bench bench;
     RecordingPort recorder{&bench};
     Reporter reporter;
     Program program{recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE};
     Link& link = program.link;
 };
 
-inline sim::BenchConfig stuck_flash_at(std::size_t address)
+inline bench::BenchConfig stuck_flash_at(std::size_t address)
 {
-    sim::BenchConfig config;
+    bench::BenchConfig config;
     config.target_faults.stuck_flash.set(address);
     return config;
 }

@@ -35,14 +35,14 @@ const Events SCK_PULSE = {"write 02", "delay 4", "write 00", "delay 4"};
 
 class ProgrammingModeTest : public ::testing::Test {
 protected:
-    void wire(const sim::TargetFaults& faults = {}, bool no_target = false,
-              const sim::Part& part = sim::default_part())
+    void wire(const bench::TargetFaults& faults = {}, bool no_target = false,
+              const bench::Part& part = bench::default_part())
     {
-        sim::BenchConfig config;
+        bench::BenchConfig config;
         config.part = &part;
         config.target_faults = faults;
         config.no_target = no_target;
-        bench = std::make_unique<sim::Bench>(config);
+        bench = std::make_unique<bench::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
         link = std::make_unique<Link>(*recorder);
         link->base = BASE;  // located already: only the programming-mode traffic is recorded
@@ -72,7 +72,7 @@ protected:
         return bytes;
     }
 
-    std::unique_ptr<sim::Bench> bench;
+    std::unique_ptr<bench::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
     std::unique_ptr<Link> link;
 };
@@ -89,7 +89,7 @@ TEST_F(ProgrammingModeTest, echo_at_first_attempt_needs_no_extra_clock)
 
 TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_failed_attempt)
 {
-    sim::TargetFaults faults;
+    bench::TargetFaults faults;
     faults.sync_attempt = 3;
     wire(faults);
     EXPECT_TRUE(enable_programming(*link));
@@ -136,7 +136,7 @@ TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mo
     const Events erase = {"ac 80 00 00", "delay 20", "write 01", "delay 20"};
     EXPECT_EQ(events(), erase + RESET_PULSE + ENABLED);
     EXPECT_TRUE(link->chip_enabled);
-    EXPECT_EQ(bench->chip(), sim::Chip{});
+    EXPECT_EQ(bench->chip(), bench::Chip{});
 }
 
 TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fails)
@@ -159,9 +159,9 @@ class ChipWithoutEchoTest : public ProgrammingModeTest {
 protected:
     void wire_at90s1200(int sync_attempt)
     {
-        sim::TargetFaults faults;
+        bench::TargetFaults faults;
         faults.sync_attempt = sync_attempt;
-        wire(faults, false, *sim::find_part("AT90S1200"));
+        wire(faults, false, *bench::find_part("AT90S1200"));
         link->enters_without_echo = lptprog::enters_without_echo;
     }
 };

@@ -83,14 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
         reads("device_codes_twice", {"-x1", "-dd", "-dd"}).out(FOUND + CODES + CODES),
         reads("write_then_read_protect_each_report_once", {"-x1", "-wp", "-rp"})
             .out(FOUND + "Sent write protect bit\nSent write protect and read protect bits\n")
-            .changes_chip(locked(sim::LOCK_LB1 | sim::LOCK_LB2)),
+            .changes_chip(locked(bench::LOCK_LB1 | bench::LOCK_LB2)),
         reads("menu_device_codes", {"-x1"})
             .input("DD\nq\n")
             .out(MENU_START + PROMPT + CODES + PROMPT + QUIT),
         reads("menu_lock_bits_confirmed", {"-x1"})
             .input("WL\n1\ny\nq\n")
             .out(MENU_START + PROMPT + LOCK_MENU + CHOICE_1 + "Sending command\n" + PROMPT + QUIT)
-            .changes_chip(locked(sim::LOCK_LB1)),
+            .changes_chip(locked(bench::LOCK_LB1)),
         reads("menu_ends_after_end_of_input_at_lock_choice", {"-x1"})
             .input("WL\n")
             .out(MENU_START + PROMPT + LOCK_MENU + PROMPT),
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
             .then()
             .args({"-x1", "-dd", "-de", "0", "7"})
             .out(FOUND + CODES + "\n000 : ff ff ff ff ff ff ff ff\n")
-            .changes_chip(locked(sim::LOCK_LB1)),
+            .changes_chip(locked(bench::LOCK_LB1)),
         E2eCase("read_protect_makes_reads_echo_the_address")
             .args({"-x1", "-rp"})
             .out(FOUND + "Sent write protect and read protect bits\n")
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n0000 : 0000 0101 0202 0303 0404 0505 0606 0707\n0008 : 0808 0909\n" +
                  "\n1fd : fd fe ff\n")
             .err(READ_PROTECTED + READ_PROTECTED)
-            .changes_chip(locked(sim::LOCK_LB1 | sim::LOCK_LB2)),
+            .changes_chip(locked(bench::LOCK_LB1 | bench::LOCK_LB2)),
         E2eCase("lock_dialogue_choice_2_reaches_the_chip")
             .args({"-x1"})
             .input("WL\n2\nyes\nQ\n")
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
             .then()
             .args({"-x1", "-dd"})
             .out(FOUND + "Device codes: 00 01 02\n")
-            .changes_chip(locked(sim::LOCK_LB1 | sim::LOCK_LB2))),
+            .changes_chip(locked(bench::LOCK_LB1 | bench::LOCK_LB2))),
     test::CaseName());
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/case_name.h"
 #include "tests/file_faults.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -67,7 +68,7 @@ const DeviceMemory& memory_of(MemoryKind kind)
 
 class RomFile : public ::testing::Test {
 protected:
-    test::TempDir dir;
+    test::ScratchFolder dir;
     Reporter reporter;
     // The programmer's reports: a bad line on standard output, no lead.
     FileReports reports{reporter};

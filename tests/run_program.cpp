@@ -7,10 +7,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "tests/scratch_folder.h"
 
 extern char** environ;
 
@@ -29,25 +30,12 @@ void write_file(const std::string& path, const std::string& contents)
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "lptprog-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 RunResult run_program(const std::string& executable, const std::vector<std::string>& args,
                       const std::string& input,
                       const std::vector<std::pair<std::string, std::string>>& env,
                       const std::string& work_dir, const Interrupt& interrupt)
 {
-    TempDir io;
+    ScratchFolder io;
     write_file(io.file("in"), input);
     int input_pipe[2] = {-1, -1};
     if (interrupt.signal != 0 && pipe2(input_pipe, O_CLOEXEC) != 0) {

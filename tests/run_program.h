@@ -31,20 +31,6 @@ RunResult run_program(const std::string& executable, const std::vector<std::stri
                       const std::vector<std::pair<std::string, std::string>>& env = {},
                       const std::string& work_dir = "", const Interrupt& interrupt = {});
 
-// A fresh, empty directory for one test's files, removed with everything in it at destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& contents);
 

@@ -17,7 +17,7 @@
 #include "port/target_clock.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
-#include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -52,7 +52,7 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
     const std::uint64_t floor_ns = std::max<std::uint64_t>(c.phase_ns, 2000);
     for (const bool direct : {false, true}) {
         SCOPED_TRACE(direct ? "direct I/O" : "ppdev");
-        test::TempDir dir;
+        test::ScratchFolder dir;
         test::FakeHost host{dir.path(), nullptr};
         // A host far faster than the ISA bus.
         host.ioctl_ns = 100;

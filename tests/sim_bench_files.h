@@ -1,39 +1,15 @@
-// A scratch folder per test and whole-file reads and writes, for the bench's file tests.
+// Whole-file reads and writes, for the bench's file tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace lptprog::test {
-
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = ::testing::TempDir() + "lptprog-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create " << pattern;
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::string read_text(const std::string& path)
 {

@@ -10,7 +10,10 @@
 #include "tests/case_name.h"
 #include "tests/sim_part_bench.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::Instruction;
@@ -207,4 +210,4 @@ TEST_F(ByteModeTest, chip_erase_lasts_until_reset_is_released_on_every_at90s)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

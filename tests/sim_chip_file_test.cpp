@@ -8,10 +8,14 @@
 #include "sim/bench.h"
 #include "sim/chip_file.h"
 #include "tests/case_name.h"
+#include "tests/scratch_folder.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_test_cable.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::read_bytes;
@@ -181,4 +185,4 @@ TEST_F(ChipFileTest, failed_save_leaves_chip_file_untouched)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -8,7 +8,10 @@
 #include "tests/bench_environment.h"
 #include "tests/case_name.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::Environment;
@@ -146,4 +149,4 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

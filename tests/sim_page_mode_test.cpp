@@ -11,7 +11,10 @@
 #include "tests/case_name.h"
 #include "tests/sim_part_bench.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::Instruction;
@@ -432,4 +435,4 @@ TEST_F(PageTest, stuck_cells_survive_page_writes_and_chip_erase)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

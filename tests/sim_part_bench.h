@@ -18,29 +18,29 @@ namespace lptprog::test {
 // Longer than any part's longest self-timed operation (45 ms).
 constexpr std::uint64_t SETTLE = 50000;
 
-inline const sim::Part& part_named(const char* name)
+inline const bench::Part& part_named(const char* name)
 {
-    const sim::Part* part = sim::find_part(name);
+    const bench::Part* part = bench::find_part(name);
     EXPECT_NE(part, nullptr) << name << " is not a part of the bench";
-    return part != nullptr ? *part : sim::default_part();
+    return part != nullptr ? *part : bench::default_part();
 }
 
 class PartBench : public ::testing::Test {
 protected:
     // A new bench with a chip of the part, or the chip given, in programming mode.
-    void start(const char* part_name, const sim::BenchConfig& config = {})
+    void start(const char* part_name, const bench::BenchConfig& config = {})
     {
-        start(sim::Chip(part_named(part_name)), config);
+        start(bench::Chip(part_named(part_name)), config);
     }
-    void start(const sim::Chip& chip, const sim::BenchConfig& config = {})
+    void start(const bench::Chip& chip, const bench::BenchConfig& config = {})
     {
-        bench_ = std::make_unique<sim::Bench>(config, chip);
+        bench_ = std::make_unique<bench::Bench>(config, chip);
         cable_.emplace(*bench_);
         enter(chip.part());
     }
 
     // Programming enable once after a RESET pulse. Parts that echo it must answer 0x53.
-    void enter(const sim::Part& part)
+    void enter(const bench::Part& part)
     {
         cable_->reset_pulse();
         const Instruction answer = cable_->send({0xAC, 0x53, 0x00, 0x00});
@@ -49,7 +49,7 @@ protected:
         }
     }
 
-    sim::Chip& chip() { return bench_->chip(); }
+    bench::Chip& chip() { return bench_->chip(); }
 
     static Instruction with_address(std::uint8_t op, std::uint32_t address, std::uint8_t data = 0)
     {
@@ -93,7 +93,7 @@ protected:
         return cable_->send(probe);
     }
 
-    std::unique_ptr<sim::Bench> bench_;
+    std::unique_ptr<bench::Bench> bench_;
     // On the bench in use.
     std::optional<TestCable> cable_;
 };

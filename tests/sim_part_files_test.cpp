@@ -16,10 +16,14 @@
 #include "sim/config.h"
 #include "tests/bench_environment.h"
 #include "tests/case_name.h"
+#include "tests/scratch_folder.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_part_bench.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::Environment;
@@ -351,7 +355,7 @@ constexpr const char* VARIABLES[] = {"LPTPROG_SIM_PART", "LPTPROG_SIM_CHIP", "LP
                                      "LPTPROG_SIM_FAULT", "LPTPROG_SIM_VCD"};
 
 // In the child: only the given variables set, then the bench started; returns the bench.
-Port& start_with(const Environment& environment)
+lptprog::Port& start_with(const Environment& environment)
 {
     for (const char* name : VARIABLES) ::unsetenv(name);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
@@ -398,4 +402,4 @@ TEST(PartStartBenchTest, chip_of_the_named_part_is_programmed_and_saved)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

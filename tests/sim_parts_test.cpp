@@ -12,7 +12,10 @@
 #include "tests/case_name.h"
 #include "tests/sim_part_bench.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::Instruction;
@@ -288,4 +291,4 @@ TEST(PartNameTest, names_that_are_no_row_are_not_found)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

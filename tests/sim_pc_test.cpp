@@ -9,7 +9,10 @@
 #include "tests/case_name.h"
 #include "tests/sim_test_cable.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 struct PortStatus {
@@ -32,9 +35,9 @@ TEST_P(PcWiringTest, ports_power_up_idle_and_cable_loops_back)
     config.cable_ports = GetParam().cables;
     config.no_target = GetParam().no_target;
     Bench bench(config);
-    for (int lpt = 0; lpt < LPT_COUNT; ++lpt) {
+    for (int lpt = 0; lpt < lptprog::LPT_COUNT; ++lpt) {
         SCOPED_TRACE("LPT" + std::to_string(lpt));
-        const std::uint16_t base = lpt_table[lpt];
+        const std::uint16_t base = lptprog::lpt_table[lpt];
         EXPECT_EQ(bench.read(base), 0x00);
         EXPECT_EQ(bench.read(base + 2), 0x0C);
         EXPECT_EQ(bench.read(base + 1), GetParam().status[lpt].loop_back_low);
@@ -63,8 +66,8 @@ TEST(PcTest, target_answers_only_on_first_listed_cable)
     BenchConfig config;
     config.cable_ports = {2, 0};
     Bench bench(config);
-    EXPECT_EQ(test::TestCable(bench, lpt_table[0]).enable(), 0);
-    EXPECT_EQ(test::TestCable(bench, lpt_table[2]).enable(), 1);
+    EXPECT_EQ(test::TestCable(bench, lptprog::lpt_table[0]).enable(), 0);
+    EXPECT_EQ(test::TestCable(bench, lptprog::lpt_table[2]).enable(), 1);
 }
 
 TEST(PcTest, registers_read_back_and_unmapped_addresses_float)
@@ -98,4 +101,4 @@ TEST(PcTest, every_port_access_takes_one_microsecond)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

@@ -9,17 +9,21 @@
 #include "port/port.h"
 #include "sim/bench.h"
 #include "sim/chip_file.h"
+#include "tests/scratch_folder.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_test_cable.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 constexpr const char* VARIABLES[] = {"LPTPROG_SIM_CHIP", "LPTPROG_SIM_CABLE", "LPTPROG_SIM_FAULT",
                                      "LPTPROG_SIM_VCD"};
 
 // The bench of the child, which its exit handler drives.
-Port* started_bench = nullptr;
+lptprog::Port* started_bench = nullptr;
 
 // In the child: only the given variable set, then the bench started.
 void start_with(const char* variable, const std::string& value)
@@ -76,4 +80,4 @@ TEST(StartBenchTest, failed_save_is_reported_without_changing_exit_status)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

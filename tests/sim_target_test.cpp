@@ -9,7 +9,10 @@
 #include "tests/case_name.h"
 #include "tests/sim_test_cable.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 using test::Instruction;
@@ -367,4 +370,4 @@ TEST_F(TargetTest, stuck_cells_survive_writes_and_chip_erase)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

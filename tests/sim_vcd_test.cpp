@@ -3,10 +3,14 @@
 
 #include "port/port.h"
 #include "sim/bench.h"
+#include "tests/scratch_folder.h"
 #include "tests/sim_bench_files.h"
 #include "tests/sim_test_cable.h"
 
-namespace lptprog::sim {
+namespace bench {
+
+namespace test = lptprog::test;
+
 namespace {
 
 constexpr char HEADER[] =
@@ -88,4 +92,4 @@ TEST_F(VcdTest, waveform_file_that_cannot_be_created_is_refused)
 }
 
 }  // namespace
-}  // namespace lptprog::sim
+}  // namespace bench

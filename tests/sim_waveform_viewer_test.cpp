@@ -7,6 +7,7 @@
 
 #include "tests/built_programs.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -29,7 +30,7 @@ TEST(WaveformViewer, sigrok_decodes_the_device_code_exchange_from_the_waveform)
 {
     ASSERT_EQ(access(SIGROK.c_str(), X_OK), 0)
         << SIGROK << " is missing: apt-get install sigrok-cli";
-    test::TempDir dir;
+    test::ScratchFolder dir;
     const std::string vcd = dir.file("run.vcd");
     const test::RunResult run =
         test::run_program(LPTPROG_SIM_EXE, {"-x1", "-dd"}, "", {{"LPTPROG_SIM_VCD", vcd}});

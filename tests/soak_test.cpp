@@ -18,12 +18,13 @@
 #include "sim/chip_file.h"
 #include "tests/built_programs.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 #include "tests/waveform.h"
 
 namespace lptprog::test {
 namespace {
 
-using sim::Chip;
+using bench::Chip;
 
 constexpr int RUNS_PER_SEED = 15;
 // A run that takes longer than this has hung: timeout(1) ends it with status 124.
@@ -168,9 +169,9 @@ public:
         if (chance(50)) fill_chip(scenario.chip);
         const int lock = below(100);
         if (lock >= 95) {
-            scenario.chip.lock_bits = sim::LOCK_LB1 | sim::LOCK_LB2;
+            scenario.chip.lock_bits = bench::LOCK_LB1 | bench::LOCK_LB2;
         } else if (lock >= 80) {
-            scenario.chip.lock_bits = sim::LOCK_LB1;
+            scenario.chip.lock_bits = bench::LOCK_LB1;
         }
         const int count = 1 + below(3);
         for (int i = 0; i < count; ++i) scenario.operations.push_back(operation(i));
@@ -321,8 +322,8 @@ private:
 
     bool read_protected() const
     {
-        return (outcome_.chip.lock_bits & sim::LOCK_LB1) != 0 &&
-               (outcome_.chip.lock_bits & sim::LOCK_LB2) != 0;
+        return (outcome_.chip.lock_bits & bench::LOCK_LB1) != 0 &&
+               (outcome_.chip.lock_bits & bench::LOCK_LB2) != 0;
     }
 
     // A read-protected chip echoes the low address byte in place of the data.
@@ -351,7 +352,7 @@ private:
     // Flash bits only go from 1 to 0; EEPROM cells take the byte. LB1 and stuck cells refuse.
     void store(Memory memory, unsigned address, unsigned value)
     {
-        if ((chip().lock_bits & sim::LOCK_LB1) != 0) return;
+        if ((chip().lock_bits & bench::LOCK_LB1) != 0) return;
         if (memory == Memory::EEPROM) {
             if (!listed(scenario_.stuck_eeprom, address)) {
                 chip().eeprom[address] = static_cast<std::uint8_t>(value);
@@ -446,11 +447,11 @@ private:
                 break;
             case Kind::WRITE_PROTECT:
                 enable();
-                chip().lock_bits |= sim::LOCK_LB1;
+                chip().lock_bits |= bench::LOCK_LB1;
                 break;
             case Kind::READ_PROTECT:
                 enable();
-                chip().lock_bits |= sim::LOCK_LB1 | sim::LOCK_LB2;
+                chip().lock_bits |= bench::LOCK_LB1 | bench::LOCK_LB2;
                 break;
             case Kind::ERASE:
                 enable();
@@ -528,9 +529,9 @@ TEST_P(FaultSoak, every_run_ends_as_its_faults_require)
         SCOPED_TRACE("run " + std::to_string(run) + ": " + describe(scenario, args));
         const Outcome expected = ProgramModel(scenario).run();
 
-        TempDir dir;
+        ScratchFolder dir;
         std::string error;
-        ASSERT_TRUE(sim::save_chip_file(dir.file("chip"), scenario.chip, error)) << error;
+        ASSERT_TRUE(bench::save_chip_file(dir.file("chip"), scenario.chip, error)) << error;
         for (const Operation& op : scenario.operations) {
             if (op.kind == Kind::BURN_PROGRAM || op.kind == Kind::BURN_EEPROM) {
                 write_file(dir.file(op.file), file_text(op.kind, op.cells));
@@ -558,7 +559,7 @@ TEST_P(FaultSoak, every_run_ends_as_its_faults_require)
         }
         EXPECT_EQ(final_level(read_file(dir.file("wave.vcd")), "RESET"), expected.reset);
         Chip chip;
-        ASSERT_TRUE(sim::load_chip_file(dir.file("chip"), chip, error)) << error;
+        ASSERT_TRUE(bench::load_chip_file(dir.file("chip"), chip, error)) << error;
         EXPECT_TRUE(chip == expected.chip) << "the chip differs from the model";
         for (const ExpectedSave& save : expected.saves) {
             expect_saved(read_file(dir.file(save.name)), save);

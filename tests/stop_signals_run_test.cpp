@@ -11,12 +11,13 @@
 #include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
 
 using test::run_program;
-using test::TempDir;
+using test::ScratchFolder;
 
 const std::string PROGRAM = LPTPROG_SIM_EXE;
 
@@ -43,7 +44,7 @@ protected:
                            "", interrupt);
     }
 
-    TempDir dir;
+    ScratchFolder dir;
 };
 
 TEST_P(StopSignalRun, signal_at_a_prompt_ends_as_end_of_input_does_with_128_plus_the_signal)

@@ -18,6 +18,7 @@
 #include "process/end_program.h"
 #include "tests/case_name.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -84,7 +85,7 @@ void PrintTo(const SignalCase& c, std::ostream* out)
 
 class StopSignal : public ::testing::TestWithParam<SignalCase> {
 protected:
-    test::TempDir dir;
+    test::ScratchFolder dir;
     const std::string log = dir.file("accesses");
 };
 

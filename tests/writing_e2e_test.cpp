@@ -21,6 +21,7 @@
 #include "tests/file_faults.h"
 #include "tests/program_texts.h"
 #include "tests/run_program.h"
+#include "tests/scratch_folder.h"
 
 namespace lptprog {
 namespace {
@@ -342,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WritingFault, save_into_a_directory_that_cannot_be_written)
 {
-    const test::TempDir parent;
+    const test::ScratchFolder parent;
     const auto [locked, error] = test::unwritable_directory(parent.path());
     if (error == 0) GTEST_SKIP() << "no directory here refuses new files";
     const std::string name = locked + "/p.rom";
@@ -359,7 +360,7 @@ TEST(WritingFault, save_into_a_directory_that_cannot_be_written)
 // itself: what a plain open for writing refuses must be refused as such.
 TEST(SavedFile, read_only_file_is_refused_and_kept)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     const std::string before = "000000:1234\r\n";
     test::write_file(dir.file("p.rom"), before);
     ASSERT_EQ(chmod(dir.file("p.rom").c_str(), 0444), 0);
@@ -387,7 +388,7 @@ TEST(SavedFile, read_only_file_is_refused_and_kept)
 
 TEST(SavedFile, replaced_file_keeps_its_mode)
 {
-    const test::TempDir dir;
+    const test::ScratchFolder dir;
     test::write_file(dir.file("p.rom"), "000000:1234\r\n");
     // Neither what a new file gets under the usual umask nor what a private temporary file has.
     ASSERT_EQ(chmod(dir.file("p.rom").c_str(), 0640), 0);
@@ -506,7 +507,7 @@ TEST(Demo, programs_the_example_saves_it_back_and_programs_it_from_avr_gccs_elf_
 {
     const std::string examples = std::string(LPTPROG_SOURCE_DIR) + "/examples";
     // The demo keeps its own chip file in the folder it makes.
-    const test::TempDir scratch;
+    const test::ScratchFolder scratch;
     const test::RunResult result = test::run_program(
         "/bin/bash", {examples + "/demo.sh", SIM, examples, scratch.file("demo")});
 

@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     // The bench is created before run_program registers the exit handler, so it outlives it.
     lptprog::Port& bench =
-        lptprog::sim::start_bench(lptprog::program_name_from(argc > 0 ? argv[0] : nullptr));
+        bench::start_bench(lptprog::program_name_from(argc > 0 ? argv[0] : nullptr));
     // The bench's chip takes SCK at any rate: the programs tell about the clock as on a chip
     // that left the factory.
     static lptprog::Reporter reporter;
