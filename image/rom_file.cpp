@@ -97,12 +97,12 @@ bool load_line(const DeviceMemory& memory, const char* name, int line_number, co
     if (address > memory.last_address()) {
         std::fprintf(out, "%sBad address at %s line %d\n", reports.lead, name, line_number);
         std::fprintf(out, "   Bad input : %s\n", line);
-        if (memory.part_name == nullptr) {
+        if (memory.part->keeps_original_behaviour) {
             std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
                          int{memory.last_address()});
         } else {
             std::fprintf(out, "   Bad addr  : 0x%lx (expected %d...%d on the %s)\n", address, 0,
-                         int{memory.last_address()}, memory.part_name);
+                         int{memory.last_address()}, memory.part->name);
         }
         return false;
     }

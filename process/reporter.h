@@ -40,6 +40,10 @@ public:
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void progress(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // Sends on what the output stream holds, so that a report on the error stream that follows
+    // shows after it where both streams reach one terminal.
+    void flush_output() { std::fflush(out_); }
+
     // Set by -d and toggled by DEBUG: whether trace lines are printed.
     bool tracing = false;
 
