@@ -1,7 +1,5 @@
 #include "device/fuse_reading.h"
 
-#include <cstdio>
-
 namespace lptprog {
 
 namespace {

@@ -42,8 +42,9 @@ public:
     bool hold_reset = true;
     // Base address of the port with the cable; 0 until find_cable has located it.
     std::uint16_t base = 0;
-    // Set once the chip has echoed Programming Enable; cleared by a chip erase until it has
-    // echoed again.
+    // Set once the chip has entered programming mode (it echoed Programming Enable, or its codes
+    // named a part that enters without the echo); cleared by a chip erase until it has entered
+    // again.
     bool chip_enabled = false;
 
 private:

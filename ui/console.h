@@ -35,7 +35,7 @@ public:
     // end included, so that the next read starts at the next line. Its first `capacity`
     // characters are kept in buf, followed by a NUL (buf holds capacity + 1). Nothing at the end
     // of input before the first character: buf keeps what it held.
-    std::optional<LineRead> read_whole_line(char* buf, std::size_t capacity);
+    [[nodiscard]] std::optional<LineRead> read_whole_line(char* buf, std::size_t capacity);
 
     // read_whole_line for a command or a one-line answer: what is kept, without a carriage return
     // at its end. False at the end of input.
