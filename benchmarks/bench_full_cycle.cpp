@@ -17,12 +17,12 @@
 #include "benchmarks/burn_bench_support.h"
 #include "burn/burn.h"
 #include "device/part.h"
+#include "device/programming_mode.h"
 #include "device/read_out.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "image/rom_file.h"
 #include "link/link.h"
-#include "link/programming_mode.h"
 #include "port/cable_wiring.h"
 #include "port/gpio_cable.h"
 #include "port/gpio_port.h"
@@ -49,7 +49,8 @@ const double PROGRAM_BYTES = 2.0 * PROGRAM_WORDS;
 void full_program_memory_cycle(benchmark::State& state)
 {
     bench::Bench bench(bench::BenchConfig{});
-    Link link(bench);
+    Reporter reporter;
+    Link link(bench, reporter);
     link.base = lpt_table[1];
     const std::string rom = (std::filesystem::temp_directory_path() /
                              ("lptprog-bench-" + std::to_string(::getpid()) + ".rom"))
@@ -59,13 +60,14 @@ void full_program_memory_cycle(benchmark::State& state)
     std::uint64_t cycle_accesses = 0;
     for (auto _ : state) {
         const QuietStdout quiet;
-        Reporter reporter;
         const std::uint64_t cycle_start = bench.now();
-        if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
+        if (!enable_programming(link, codes_entering_without_echo()) ||
+            !chip_erase(link, default_part().waits.erase_us, codes_entering_without_echo()))
             state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program(PROGRAM_WORDS);
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt, reporter))
+        if (!burn_memory(link, default_part(), EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM,
+                         burnt))
             state.SkipWithError("the burn failed");
         burn_accesses += bench.now() - burn_start;
         MemoryImage read_back;
@@ -99,15 +101,17 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
 {
     double burn_seconds = 0;
     for (auto _ : state) {
-        Link link(port);
+        Reporter reporter;
+        Link link(port, reporter);
         link.base = lpt_table[1];
         const QuietStdout quiet;
-        Reporter reporter;
-        if (!enable_programming(link) || !chip_erase(link, default_part().waits.erase_us))
+        if (!enable_programming(link, codes_entering_without_echo()) ||
+            !chip_erase(link, default_part().waits.erase_us, codes_entering_without_echo()))
             state.SkipWithError("no chip");
         const MemoryImage burnt = image_of_a_program(PROGRAM_WORDS);
         const std::uint64_t burn_start = host.now_ns;
-        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt, reporter))
+        if (!burn_memory(link, default_part(), EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM,
+                         burnt))
             state.SkipWithError("the burn failed");
         burn_seconds += static_cast<double>(host.now_ns - burn_start) * 1e-9;
         for (std::size_t a = 0; a < PROGRAM_WORDS; ++a) {

@@ -13,11 +13,12 @@
 
 #include "benchmarks/burn_bench_support.h"
 #include "burn/burn.h"
+#include "device/device_codes.h"
 #include "device/part.h"
+#include "device/programming_mode.h"
 #include "image/memory_kind.h"
 #include "link/exchange.h"
 #include "link/link.h"
-#include "link/programming_mode.h"
 #include "port/cable_wiring.h"
 #include "sim/bench.h"
 #include "sim/chip.h"
@@ -51,10 +52,12 @@ double page_burn_floor(const bench::Part& part, std::uint64_t instruction_access
 void full_burn(benchmark::State& state, const char* part_name)
 {
     const bench::Part* part = bench::find_part(part_name);
-    if (part == nullptr) {
+    const Part* programmers = find_part_named(part_name);
+    if (part == nullptr || programmers == nullptr) {
         state.SkipWithError("not a part of the bench");
         return;
     }
+    const Part& programmers_part = *programmers;
     bench::BenchConfig config;
     config.part = part;
     const MemoryImage burnt = image_of_a_program(part->flash_words);
@@ -62,19 +65,19 @@ void full_burn(benchmark::State& state, const char* part_name)
     std::uint64_t instruction_accesses = 0;
     for (auto _ : state) {
         bench::Bench bench(config, bench::Chip(*part));
-        Link link(bench);
+        Reporter reporter;
+        Link link(bench, reporter);
         link.base = lpt_table[1];
         const QuietStdout quiet;
-        Reporter reporter;
-        if (!enable_programming(link) ||
-            !chip_erase(link, part_for(link.device_codes).waits.erase_us)) {
+        if (!enable_programming(link, codes_entering_without_echo()) ||
+            !chip_erase(link, programmers_part.waits.erase_us, codes_entering_without_echo())) {
             state.SkipWithError("no chip");
             break;
         }
         instruction_accesses = accesses_per_instruction(bench, link);
         const std::uint64_t burn_start = bench.now();
-        if (!burn_memory(link, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt,
-                         reporter)) {
+        if (!burn_memory(link, programmers_part, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM,
+                         burnt)) {
             state.SkipWithError("the burn failed");
             break;
         }

@@ -11,6 +11,7 @@
 #include "link/link.h"
 #include "port/access_pacer.h"
 #include "port/host.h"
+#include "process/reporter.h"
 #include "sim/bench.h"
 
 namespace {
@@ -56,7 +57,8 @@ void report_per_access(benchmark::State& state, const Bench& bench, std::uint64_
 void delay_loop(benchmark::State& state)
 {
     Bench bench(BenchConfig{});
-    Link link(bench);
+    lptprog::Reporter reporter;
+    Link link(bench, reporter);
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(link.read(CONTROL));
     }
@@ -68,7 +70,8 @@ BENCHMARK(delay_loop);
 void program_and_poll(benchmark::State& state)
 {
     Bench bench(BenchConfig{});
-    Link link(bench);
+    lptprog::Reporter reporter;
+    Link link(bench, reporter);
     link.write(DATA, 0x00);
     link.write(DATA, 0x01);
     link.write(DATA, 0x00);

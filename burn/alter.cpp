@@ -4,11 +4,11 @@
 
 namespace lptprog {
 
-bool alter_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind, MemoryImage& image,
-                      std::uint16_t address, std::uint16_t value)
+bool alter_image_word(Link& link, const Part& part, EepromWrite eeprom_write, MemoryKind kind,
+                      MemoryImage& image, std::uint16_t address, std::uint16_t value)
 {
     image.words[address] = value;
-    return write_image_word(link, eeprom_write, kind, address, value);
+    return write_image_word(link, part, eeprom_write, kind, address, value);
 }
 
 }  // namespace lptprog

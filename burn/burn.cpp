@@ -62,10 +62,9 @@ bool burn_pages(Link& link, const Part& part, const MemoryImage& image, Dots& do
 
 }  // namespace
 
-bool write_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind, std::uint16_t address,
-                      std::uint16_t word)
+bool write_image_word(Link& link, const Part& part, EepromWrite eeprom_write, MemoryKind kind,
+                      std::uint16_t address, std::uint16_t word)
 {
-    const Part& part = part_for(link.device_codes);
     if (kind == MemoryKind::FILE_PROGRAM && part.page_mode()) {
         return write_flash_page(link, part, address, address, &word) == 1;
     }
@@ -82,10 +81,10 @@ bool write_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind, std
     return write(MemoryType::MEM_EEPROM, word & 0xFF);
 }
 
-bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image,
-                 Reporter& reporter)
+bool burn_memory(Link& link, const Part& part, EepromWrite eeprom_write, MemoryKind kind,
+                 const MemoryImage& image)
 {
-    const Part& part = part_for(link.device_codes);
+    Reporter& reporter = link.reporter;
     reporter.note("writing %s memory (%ld-%ld)\n", burnt_name(kind), shown_address(image.start),
                   shown_address(image.end));
     reporter.flush();
@@ -102,8 +101,8 @@ bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind, const Me
         burnt = burn_pages(link, part, image, dots);
     } else {
         for (std::uint32_t address = image.start; burnt && address <= image.end; ++address) {
-            burnt = write_image_word(link, eeprom_write, kind, static_cast<std::uint16_t>(address),
-                                     image.words[address]);
+            burnt = write_image_word(link, part, eeprom_write, kind,
+                                     static_cast<std::uint16_t>(address), image.words[address]);
             if (burnt) dots.written();
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "device/part.h"
 #include "device/prog_mem_byte.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
@@ -12,17 +13,18 @@
 
 namespace lptprog {
 
-// Writes word at address the way a burn of kind does: program memory as its low byte, then its
-// high byte; EEPROM as its low byte only, as eeprom_write says. Stops at the first byte that
-// fails (prog_mem_byte has reported it) and returns false.
-[[nodiscard]] bool write_image_word(Link& link, EepromWrite eeprom_write, MemoryKind kind,
-                                    std::uint16_t address, std::uint16_t word);
+// Writes word at address of part the way a burn of kind does: program memory as its low byte,
+// then its high byte (a page of one word on a page-mode part); EEPROM as its low byte only, as
+// eeprom_write says. Stops at the first byte that fails (prog_mem_byte has reported it) and
+// returns false.
+[[nodiscard]] bool write_image_word(Link& link, const Part& part, EepromWrite eeprom_write,
+                                    MemoryKind kind, std::uint16_t address, std::uint16_t word);
 
-// Writes the words of the image's range into program memory or EEPROM, printing a dot for the
-// first address and every hundredth after it. True when every address was written; false for a
-// range beyond the memory, or a failed byte, which ends the burn at once without a line end
-// after the dots. The opening line, the dots and the refusal of the range go through reporter.
-[[nodiscard]] bool burn_memory(Link& link, EepromWrite eeprom_write, MemoryKind kind,
-                               const MemoryImage& image, Reporter& reporter);
+// Writes the words of the image's range into program memory or EEPROM of part, printing a dot
+// for the first address and every hundredth after it. True when every address was written; false
+// for a range beyond the part's memory, or a failed byte, which ends the burn at once without a
+// line end after the dots.
+[[nodiscard]] bool burn_memory(Link& link, const Part& part, EepromWrite eeprom_write,
+                               MemoryKind kind, const MemoryImage& image);
 
 }  // namespace lptprog

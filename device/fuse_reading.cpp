@@ -1,7 +1,5 @@
 #include "device/fuse_reading.h"
 
-#include <cstdio>
-
 namespace lptprog {
 
 namespace {
@@ -276,34 +274,34 @@ std::string rate_text(const ClockRate& rate)
            (in_mhz ? " MHz" : " kHz");
 }
 
-void show_fuse_bits(const Part& part, const FuseBytes& values)
+void show_fuse_bits(Reporter& reporter, const Part& part, const FuseBytes& values)
 {
-    std::printf("Fuse bits:");
+    reporter.note("Fuse bits:");
     for (std::size_t byte = 0; byte < fuse_layout(part.fuses).bytes; ++byte) {
-        std::printf(" %s %02x", fuse_byte_name(byte), values[byte]);
+        reporter.note(" %s %02x", fuse_byte_name(byte), values[byte]);
     }
-    std::printf("\n");
+    reporter.note("\n");
 }
 
-void show_fuse_reading(const Part& part, const FuseBytes& values)
+void show_fuse_reading(Reporter& reporter, const Part& part, const FuseBytes& values)
 {
     const ClockChoice clock = clock_choice(part.fuses, values);
-    std::printf("Clock: %s", clock.source);
-    if (clock.source_rate.known()) std::printf(" %s", rate_text(clock.source_rate).c_str());
+    reporter.note("Clock: %s", clock.source);
+    if (clock.source_rate.known()) reporter.note(" %s", rate_text(clock.source_rate).c_str());
     if (clock.divided_by_8) {
-        std::printf(", divided by 8");
-        if (clock.rate().known()) std::printf(": %s", rate_text(clock.rate()).c_str());
+        reporter.note(", divided by 8");
+        if (clock.rate().known()) reporter.note(": %s", rate_text(clock.rate()).c_str());
     }
-    std::printf("\n");
+    reporter.note("\n");
 
     const FuseLayout& layout = fuse_layout(part.fuses);
-    std::printf("Reset pin %s, serial programming %s",
-                fuse_programmed(values, layout.rstdisbl) ? "off" : "on",
-                fuse_programmed(values, layout.spien) ? "on" : "off");
+    reporter.note("Reset pin %s, serial programming %s",
+                  fuse_programmed(values, layout.rstdisbl) ? "off" : "on",
+                  fuse_programmed(values, layout.spien) ? "on" : "off");
     if (layout.dwen.mask != 0) {
-        std::printf(", debugWIRE %s", fuse_programmed(values, layout.dwen) ? "on" : "off");
+        reporter.note(", debugWIRE %s", fuse_programmed(values, layout.dwen) ? "on" : "off");
     }
-    std::printf("\n");
+    reporter.note("\n");
 }
 
 }  // namespace lptprog

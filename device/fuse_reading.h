@@ -7,6 +7,7 @@
 
 #include "device/fuses.h"
 #include "device/part.h"
+#include "process/reporter.h"
 
 namespace lptprog {
 
@@ -44,10 +45,10 @@ std::string rate_text(const ClockRate& rate);
 std::string scaled_number(std::uint64_t hz, std::uint64_t unit);
 
 // "Fuse bits: low 62 high df extended ff", the bytes the part has, on one line.
-void show_fuse_bits(const Part& part, const FuseBytes& values);
+void show_fuse_bits(Reporter& reporter, const Part& part, const FuseBytes& values);
 
 // The reading of the fuse bytes: the clock and its divider on one line, and on the next whether
 // the reset pin, serial programming and (where the part has it) debugWIRE are on.
-void show_fuse_reading(const Part& part, const FuseBytes& values);
+void show_fuse_reading(Reporter& reporter, const Part& part, const FuseBytes& values);
 
 }  // namespace lptprog

@@ -38,9 +38,9 @@ void send_lock_bits(Link& link, const Part& part, LockMode mode)
     wait_write_time(link, part.waits.fuse_us);
 }
 
-bool read_protected(Link& link, const Part& part)
+bool read_protected(Link& link, const Part& part, const DeviceCodes& codes)
 {
-    if (link.device_codes == READ_LOCKED_CODES) return true;
+    if (codes == READ_LOCKED_CODES) return true;
     if (part.lock != LockEncoding::LOCK_BYTE) return false;
     return (send_instruction(link, READ_LOCK_BYTE, 0x00, 0x00, 0x00).r4 & LB2) == 0;
 }

@@ -18,9 +18,9 @@ enum class LockMode {
 // waits for the chip to take it.
 void send_lock_bits(Link& link, const Part& part, LockMode mode);
 
-// Whether the chip says that its contents cannot be read: its device codes are the 00 01 02 of a
-// read-locked AT90S, or, on a part with a readable lock byte, LB2 is programmed. Needs the chip in
-// programming mode.
-bool read_protected(Link& link, const Part& part);
+// Whether the chip says that its contents cannot be read: its codes, as it answered them at its
+// entry into programming mode, are the 00 01 02 of a read-locked AT90S, or, on a part with a
+// readable lock byte, LB2 is programmed. Needs the chip in programming mode.
+bool read_protected(Link& link, const Part& part, const DeviceCodes& codes);
 
 }  // namespace lptprog

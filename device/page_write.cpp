@@ -96,12 +96,14 @@ std::uint32_t write_flash_page(Link& link, const Part& part, std::uint16_t first
         const std::uint16_t address = static_cast<std::uint16_t>(a);
         const std::uint8_t low = read_flash(link, READ_LOW, address);
         if (low != (words[a - first] & 0xFF)) {
-            report_failed_write("flash memory low", address, low, words[a - first] & 0xFF);
+            report_failed_write(link.reporter, "flash memory low", address, low,
+                                words[a - first] & 0xFF);
             break;
         }
         const std::uint8_t high = read_flash(link, READ_HIGH, address);
         if (high != words[a - first] >> 8) {
-            report_failed_write("flash memory high", address, high, words[a - first] >> 8);
+            report_failed_write(link.reporter, "flash memory high", address, high,
+                                words[a - first] >> 8);
             break;
         }
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/link.h"
+#include "device/device_codes.h"
 
 namespace lptprog {
 
@@ -90,6 +90,10 @@ struct Part {
     // Echoes 0x53 during Programming Enable; the AT90S1200 does not.
     bool echoes_enable;
     FuseFamily fuses;
+    // The part the program was first made for (the AT90S8515), which a chip outside the table is
+    // programmed as too: its codes line names no part, nor do the reports of a file beyond its
+    // memories, and its addresses keep the 16-bit reading. Those of every other part do not.
+    bool keeps_original_behaviour;
 
     bool page_mode() const { return page_words != 0; }
 };
@@ -123,11 +127,8 @@ const Part* find_part_named(const char* name);
 // Every part of the table, the default first.
 std::vector<const Part*> all_parts();
 
-// The part to program a chip that answered codes as: its row, else the default part.
-const Part& part_for(const DeviceCodes& codes);
-
-// Whether codes name a part that enters programming mode without echoing Programming Enable.
-bool enters_without_echo(const DeviceCodes& codes);
+// The signatures of the parts that enter programming mode without echoing Programming Enable.
+std::vector<DeviceCodes> codes_entering_without_echo();
 
 // Codes that do not name a part because the chip's answer carries none: no answer (all 0x00 or
 // all 0xFF), or the 00 01 02 of an AT90S whose reads are locked.

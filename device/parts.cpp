@@ -40,7 +40,14 @@ constexpr Part part(const char* name, DeviceCodes signature, Sizes sizes, const 
             family.eeprom_busy,
             family.lock,
             family.echoes_enable,
-            fuses};
+            fuses,
+            false};
+}
+
+constexpr Part keeping_original_behaviour(Part row)
+{
+    row.keeps_original_behaviour = true;
+    return row;
 }
 
 constexpr BusyValues READS_FF = {0xFF, 0xFF};
@@ -75,7 +82,8 @@ constexpr Family TINY = {true,       {4500, 4000, 9000, 4500}, NOT_POLLED,
                          NOT_POLLED, LockEncoding::LOCK_BYTE,  true};
 
 constexpr Part PARTS[] = {
-    part("AT90S8515", {0x1E, 0x93, 0x01}, {4096, 0, 512, 0}, AT90S8515_FAMILY, FuseFamily::NONE),
+    keeping_original_behaviour(part("AT90S8515", {0x1E, 0x93, 0x01}, {4096, 0, 512, 0},
+                                    AT90S8515_FAMILY, FuseFamily::NONE)),
     part("AT90S8535", {0x1E, 0x93, 0x03}, {4096, 0, 512, 0}, AT90S8535_FAMILY,
          FuseFamily::AT90S8535),
     part("AT90S2313", {0x1E, 0x91, 0x01}, {1024, 0, 128, 0}, AT90S2313_FAMILY, FuseFamily::NONE),
@@ -126,6 +134,16 @@ constexpr bool addresses_fit()
 }
 static_assert(addresses_fit());
 
+// The default part is the one whose behaviour has always been the program's, and only it.
+constexpr bool only_the_default_keeps_original_behaviour()
+{
+    for (const Part& p : PARTS) {
+        if (p.keeps_original_behaviour != (&p == &PARTS[0])) return false;
+    }
+    return true;
+}
+static_assert(only_the_default_keeps_original_behaviour());
+
 }  // namespace
 
 const Part& default_part()
@@ -156,16 +174,13 @@ std::vector<const Part*> all_parts()
     return parts;
 }
 
-const Part& part_for(const DeviceCodes& codes)
+std::vector<DeviceCodes> codes_entering_without_echo()
 {
-    const Part* part = find_part(codes);
-    return part != nullptr ? *part : default_part();
-}
-
-bool enters_without_echo(const DeviceCodes& codes)
-{
-    const Part* part = find_part(codes);
-    return part != nullptr && !part->echoes_enable;
+    std::vector<DeviceCodes> codes;
+    for (const Part& part : PARTS) {
+        if (!part.echoes_enable) codes.push_back(part.signature);
+    }
+    return codes;
 }
 
 bool unreadable_codes(const DeviceCodes& codes)

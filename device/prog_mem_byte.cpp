@@ -1,7 +1,5 @@
 #include "device/prog_mem_byte.h"
 
-#include <cstdio>
-
 #include "device/busy_wait.h"
 #include "device/memory_map.h"
 #include "link/cable.h"
@@ -44,12 +42,12 @@ constexpr int DEBUG_POLL_LIMIT = 2;
 
 }  // namespace
 
-void report_failed_write(const char* memory_name, std::uint16_t address, std::uint8_t read,
-                         std::uint8_t written)
+void report_failed_write(Reporter& reporter, const char* memory_name, std::uint16_t address,
+                         std::uint8_t read, std::uint8_t written)
 {
-    std::fprintf(stderr, "Error! Write to %s byte 0x%03x failed! (0x%x!=0x%x)\n", memory_name,
-                 static_cast<unsigned>(address), static_cast<unsigned>(read),
-                 static_cast<unsigned>(written));
+    reporter.error("Error! Write to %s byte 0x%03x failed! (0x%x!=0x%x)\n", memory_name,
+                   static_cast<unsigned>(address), static_cast<unsigned>(read),
+                   static_cast<unsigned>(written));
 }
 
 std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_write, MemoryType type,
@@ -77,7 +75,7 @@ std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_writ
         wait_while_busy(link, written_ns, wait_us);
         const std::uint8_t read = send_instruction(link, memory.instructions.read, h, l, 0x00).r4;
         if (read == v) return v;
-        report_failed_write(memory.name, address, read, v);
+        report_failed_write(link.reporter, memory.name, address, read, v);
         return -1;
     }
 
@@ -91,14 +89,14 @@ std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_writ
 
     // The limit's reads, then one more: at most 10001 (3 while tracing), and on a part with a
     // datasheet wait, at least until that wait has passed twice over.
-    const int limit = link.debug ? DEBUG_POLL_LIMIT : POLL_LIMIT;
+    const int limit = link.reporter.tracing ? DEBUG_POLL_LIMIT : POLL_LIMIT;
     const std::uint64_t give_up_ns = written_ns + 2 * std::uint64_t{wait_us} * 1000;
     Reply reply;
     for (int polls = 0; polls <= limit || link.now_ns() < give_up_ns; ++polls) {
         reply = send_instruction(link, memory.instructions.read, h, l, 0x00);
         if (reply.r4 == v) return v;
     }
-    report_failed_write(memory.name, address, reply.r4, v);
+    report_failed_write(link.reporter, memory.name, address, reply.r4, v);
     return -1;
 }
 

@@ -1,7 +1,5 @@
 #include "device/read_out.h"
 
-#include <cstdio>
-
 #include "link/exchange.h"
 
 namespace lptprog {
@@ -23,11 +21,11 @@ std::uint8_t read_byte(Link& link, std::uint8_t cmd, std::uint32_t a)
 
 void read_program_word(Link& link, std::uint32_t a, std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    if (link.debug) std::printf("%4.4x : ", a);
+    link.reporter.trace("%4.4x : ", a);
     const std::uint8_t high = read_byte(link, READ_PROGRAM_HIGH, a);
-    if (link.debug) std::printf("%2.2x ", high);
+    link.reporter.trace("%2.2x ", high);
     const std::uint8_t low = read_byte(link, READ_PROGRAM_LOW, a);
-    if (link.debug) std::printf("%2.2x\n", low);
+    link.reporter.trace("%2.2x\n", low);
     image[a] = static_cast<std::uint16_t>(high << 8 | low);
 }
 
@@ -43,10 +41,10 @@ void read_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end,
                         std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
     for (std::uint32_t a = start; a <= end; ++a) {
-        if (link.debug) std::printf("%4.4x : ", a);
+        link.reporter.trace("%4.4x : ", a);
         image[a] = read_byte(link, READ_EEPROM, a);
         // No line end: the next address's trace goes on in the same line.
-        if (link.debug) std::printf("%2.2x ", image[a]);
+        link.reporter.trace("%2.2x ", image[a]);
     }
 }
 
@@ -56,20 +54,20 @@ void list_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
     for (std::uint32_t a = start; a <= end; ++a) read_program_word(link, a, image);
     // Lines are counted from the first address listed, not aligned to multiples of 8.
     for (std::uint32_t a = start, n = 0; a <= end; ++a, ++n) {
-        if (n % PROGRAM_WORDS_PER_LINE == 0) std::printf("\n%4.4x :", a);
-        std::printf(" %04x", image[a]);
+        if (n % PROGRAM_WORDS_PER_LINE == 0) link.reporter.note("\n%4.4x :", a);
+        link.reporter.note(" %04x", image[a]);
     }
-    std::printf("\n");
+    link.reporter.note("\n");
 }
 
 void list_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end)
 {
     for (std::uint32_t a = start, n = 0; a <= end; ++a, ++n) {
         const std::uint8_t value = read_byte(link, READ_EEPROM, a);
-        if (n % EEPROM_BYTES_PER_LINE == 0) std::printf("\n%3.3x :", a);
-        std::printf(" %02x", value);
+        if (n % EEPROM_BYTES_PER_LINE == 0) link.reporter.note("\n%3.3x :", a);
+        link.reporter.note(" %02x", value);
     }
-    std::printf("\n");
+    link.reporter.note("\n");
 }
 
 }  // namespace lptprog

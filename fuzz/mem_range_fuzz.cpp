@@ -1,5 +1,5 @@
-// Fuzz target: the range and value prompt, from console answers or argument texts, in both
-// bases, with and without an end.
+// Fuzz target: the range and value prompts, from console answers or argument texts, in both
+// bases, a range or one value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,10 +31,10 @@ int shown(std::uint16_t value)
 
 }  // namespace
 
-// The first byte: bit 0 console (else argument texts), bit 1 base 16 (else 0), bit 2 an end is
-// wanted, bit 3 debug output, bits 4-6 the bounds, bit 7 addresses read as written. The rest: the
-// console's input, or the start text and the end text, split at the first NUL (no NUL: no end text,
-// the end is asked for on the console, which then holds one line).
+// The first byte: bit 0 console (else argument texts), bit 1 base 16 (else 0), bit 2 a range
+// with an end (else one value), bit 3 debug output, bits 4-6 the bounds, bit 7 addresses read as
+// written. The rest: the console's input, or the start text and the end text, split at the first
+// NUL (no NUL: no end text, the end is asked for on the console, which then holds one line).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
@@ -64,13 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const fuzz::ConsoleInput input(console_text);
         Console console = input.console();
-        result = get_mem_range(console, debug, from_console ? "Fuzz memory list" : "", start_text,
-                               end_text, base, bounds.low, bounds.high, &start,
-                               end_wanted ? &end : nullptr, reading);
+        const char* name = from_console ? "Fuzz memory list" : "";
+        result = end_wanted ? get_mem_range(console, debug, name, start_text, end_text, base,
+                                            bounds.low, bounds.high, &start, &end, reading)
+                            : get_mem_value(console, debug, name, start_text, base, bounds.low,
+                                            bounds.high, &start, reading);
         consumed = std::ftell(input.stream());
     }
 
-    // A start text without an end text asks for the end on the console.
+    // A start text without an end text asks for the end of a range on the console.
     fuzz::check(start_text == nullptr || (end_wanted && end_text == nullptr) || consumed == 0,
                 "argument texts never read the console");
     if (!end_wanted) fuzz::check(end == UNTOUCHED, "no end is stored when none is wanted");

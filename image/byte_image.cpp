@@ -10,12 +10,10 @@ constexpr std::uint8_t ERASED_BYTE = 0xFF;
 
 DeviceMemory device_memory(MemoryKind kind, const Part& part)
 {
-    const char* part_name = &part == &default_part() ? nullptr : part.name;
     if (kind == MemoryKind::FILE_PROGRAM) {
-        return {kind,     PROGRAM_MAP.cell_bytes, part.flash_words, "program memory", "word", 6,
-                part_name};
+        return {kind, PROGRAM_MAP.cell_bytes, part.flash_words, "program memory", "word", 6, &part};
     }
-    return {kind, EEPROM_MAP.cell_bytes, part.eeprom_bytes, "EEPROM", "byte", 4, part_name};
+    return {kind, EEPROM_MAP.cell_bytes, part.eeprom_bytes, "EEPROM", "byte", 4, &part};
 }
 
 const DeviceMemory PROGRAM_MEMORY = device_memory(MemoryKind::FILE_PROGRAM, default_part());
@@ -24,7 +22,9 @@ const DeviceMemory EEPROM_MEMORY = device_memory(MemoryKind::FILE_EEPROM, defaul
 std::string memory_holds(const DeviceMemory& memory)
 {
     std::string text = format_message("%s holds %zu bytes", memory.name, memory.bytes());
-    if (memory.part_name != nullptr) text += format_message(" on the %s", memory.part_name);
+    if (!memory.part->keeps_original_behaviour) {
+        text += format_message(" on the %s", memory.part->name);
+    }
     return text;
 }
 

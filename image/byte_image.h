@@ -26,9 +26,9 @@ struct DeviceMemory {
     // file does.
     const char* cell_name;
     int address_digits;
-    // The part whose memory it is, named by the report of a file that does not fit it; nullptr
-    // for the default part, whose reports have always named none.
-    const char* part_name;
+    // The part whose memory it is, named by the report of a file that does not fit it unless it
+    // keeps the original behaviour.
+    const Part* part;
 
     std::size_t bytes() const { return cells * cell_bytes; }
     std::uint16_t last_address() const { return static_cast<std::uint16_t>(cells - 1); }
@@ -41,8 +41,8 @@ DeviceMemory device_memory(MemoryKind kind, const Part& part);
 extern const DeviceMemory PROGRAM_MEMORY;
 extern const DeviceMemory EEPROM_MEMORY;
 
-// What a file beyond the memory is told: "program memory holds 8192 bytes", and on a part other
-// than the default " on the ATmega328P" after it.
+// What a file beyond the memory is told: "program memory holds 8192 bytes", and " on the
+// ATmega328P" after it where the part does not keep the original behaviour.
 std::string memory_holds(const DeviceMemory& memory);
 
 // avr-gcc links every memory into one address space: program memory from 0, RAM from 0x800000

@@ -98,12 +98,12 @@ bool load_line(const DeviceMemory& memory, const char* name, int line_number, co
     if (address > memory.last_address()) {
         reporter.report(level, "%sBad address at %s line %d\n", reports.lead, name, line_number);
         reporter.report(level, "   Bad input : %s\n", line);
-        if (memory.part_name == nullptr) {
+        if (memory.part->keeps_original_behaviour) {
             reporter.report(level, "   Bad addr  : 0x%lx (expected %d...%d)\n", address, 0,
                             int{memory.last_address()});
         } else {
             reporter.report(level, "   Bad addr  : 0x%lx (expected %d...%d on the %s)\n", address,
-                            0, int{memory.last_address()}, memory.part_name);
+                            0, int{memory.last_address()}, memory.part->name);
         }
         return false;
     }

@@ -16,8 +16,8 @@ namespace lptprog {
 // True when the file was read to its end; false when it cannot be opened or read (image and range
 // untouched if it did not open), or at the first bad line, reported as `reports` say, with the
 // lines before it loaded and the range covering them. A line is bad when its address, taken
-// whole, lies beyond the memory (whose part the report names where it is not the default
-// part), or its value does not fit a program word (ROM) or a byte (EEP).
+// whole, lies beyond the memory (whose part the report names unless the part keeps the original
+// behaviour), or its value does not fit a program word (ROM) or a byte (EEP).
 [[nodiscard]] bool read_rom_file(const DeviceMemory& memory, const char* name, MemoryImage& image,
                                  const FileReports& reports);
 

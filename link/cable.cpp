@@ -1,15 +1,14 @@
 #include "link/cable.h"
 
-#include <cstdio>
 #include <string>
 
 namespace lptprog {
 
 namespace {
 
-void trace_status(const Link& link, std::uint8_t status)
+void trace_status(Link& link, std::uint8_t status)
 {
-    if (link.debug) std::printf("\tstatus=0x%02x\n", status);
+    link.reporter.trace("\tstatus=0x%02x\n", status);
 }
 
 // A port carries the cable when Paper End follows Auto Feed: with control bit 1 set the port
@@ -19,7 +18,7 @@ bool probe_port(Link& link, int lpt, std::uint16_t base)
     const std::uint8_t saved = link.read(base + ctrl_offset);
     link.write(base + ctrl_offset, saved | SENSE_DRIVE);
     std::uint8_t status = link.read(base + status_offset);
-    if (link.debug) std::printf("LPT%d (0x%x): status=0x%02x\n", lpt, base, status);
+    link.reporter.trace("LPT%d (0x%x): status=0x%02x\n", lpt, base, status);
     if ((status & SENSE_RETURN) == 0) {
         link.write(base + ctrl_offset, saved & ~SENSE_DRIVE & 0xFF);
         status = link.read(base + status_offset);
@@ -46,27 +45,28 @@ bool find_cable(Link& link)
             // has no I/O base at all.
             const std::string chip = link.port().gpio_chip(lpt_table[i]);
             if (chip.empty()) {
-                std::printf("Found LPT%d (I/O base 0x%x)\n", i, link.port().io_base(lpt_table[i]));
+                link.reporter.note("Found LPT%d (I/O base 0x%x)\n", i,
+                                   link.port().io_base(lpt_table[i]));
             } else {
-                std::printf("Found LPT%d (GPIO %s)\n", i, chip.c_str());
+                link.reporter.note("Found LPT%d (GPIO %s)\n", i, chip.c_str());
             }
             link.base = lpt_table[i];
             return true;
         }
     }
     if (lpt >= 0) {
-        std::fprintf(stderr, "Can't find the AVR program cable on LPT%d!\n", lpt);
+        link.reporter.error("Can't find the AVR program cable on LPT%d!\n", lpt);
     } else {
-        std::fprintf(stderr, "Can't find the AVR program cable on any LPT port!\n");
+        link.reporter.error("Can't find the AVR program cable on any LPT port!\n");
     }
     // A port the host would not let us reach looks like an empty one; say why, so it can be fixed.
     for (int i = first; i <= last; ++i) {
         const std::string report = link.port().unreachable_report(lpt_table[i]);
-        if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+        if (!report.empty()) link.reporter.error("%s\n", report.c_str());
     }
     // A port that no LPT number reaches, such as a card beside an onboard port, was never tried.
     for (const std::string& report : link.port().unsearched_reports()) {
-        std::fprintf(stderr, "%s\n", report.c_str());
+        link.reporter.error("%s\n", report.c_str());
     }
     return false;
 }

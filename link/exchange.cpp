@@ -1,7 +1,5 @@
 #include "link/exchange.h"
 
-#include <cstdio>
-
 #include "link/cable.h"
 
 namespace lptprog {
@@ -25,18 +23,14 @@ std::uint8_t shift_byte(Link& link, std::uint16_t value)
 Reply send_instruction(Link& link, std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr_lo,
                        std::uint16_t data)
 {
-    if (link.debug) {
-        std::printf("[cmd: %02x adr_hi: %02x adr_lo: %02x data: %02x", cmd & 0xFF, adr_hi & 0xFF,
-                    adr_lo & 0xFF, data & 0xFF);
-    }
+    link.reporter.trace("[cmd: %02x adr_hi: %02x adr_lo: %02x data: %02x", cmd & 0xFF,
+                        adr_hi & 0xFF, adr_lo & 0xFF, data & 0xFF);
     Reply reply;
     reply.r1 = shift_byte(link, cmd);
     reply.r2 = shift_byte(link, adr_hi);
     reply.r3 = shift_byte(link, adr_lo);
     reply.r4 = shift_byte(link, data);
-    if (link.debug) {
-        std::printf(" -> %02x %02x %02x %02x]\n", reply.r1, reply.r2, reply.r3, reply.r4);
-    }
+    link.reporter.trace(" -> %02x %02x %02x %02x]\n", reply.r1, reply.r2, reply.r3, reply.r4);
     return reply;
 }
 

@@ -8,12 +8,16 @@
 
 namespace lptprog {
 
-// The bytes that came back while cmd, adr_hi, adr_lo and data went out. The chip answers one
-// byte late, so r2 and r3 echo cmd and adr_hi; read instructions return their value in r4.
+// The four bytes clocked in while cmd, adr_hi, adr_lo and data went out. The chip answers one
+// byte late, so each byte echoes the one sent before it.
 struct Reply {
+    // During cmd: nothing the chip means yet, shown only by the debug trace.
     std::uint8_t r1 = 0;
+    // During adr_hi: the echo of cmd.
     std::uint8_t r2 = 0;
+    // During adr_lo: the echo of adr_hi; the 0x53 of Programming Enable shows a chip in step.
     std::uint8_t r3 = 0;
+    // During data: the value that a read instruction returns.
     std::uint8_t r4 = 0;
 };
 

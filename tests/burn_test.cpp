@@ -26,12 +26,12 @@ struct Output {
     std::string err;
 };
 
-Output burn(Link& link, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image)
+// A burn for the part that the program took at the chip's entry into programming mode.
+Output burn(Program& program, EepromWrite eeprom_write, MemoryKind kind, const MemoryImage& image)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    Reporter reporter;
-    const bool result = burn_memory(link, eeprom_write, kind, image, reporter);
+    const bool result = burn_memory(program.link, program.part(), eeprom_write, kind, image);
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }
@@ -117,7 +117,7 @@ TEST_P(BurnRange, prints_dots_and_writes_every_address_of_the_range)
     MemoryImage image;
     image.start = c.start;
     image.end = c.end;
-    const Output output = burn(chip_on_bench.link, eeprom_write, c.kind, image);
+    const Output output = burn(chip_on_bench.program, eeprom_write, c.kind, image);
     EXPECT_EQ(output.result, c.expected.result);
     EXPECT_EQ(output.out, c.expected.out);
     EXPECT_EQ(output.err, c.expected.err);
@@ -167,7 +167,7 @@ TEST_P(BurnWord, sends_the_bytes_of_the_image_word)
     MemoryImage image;
     image.words[0x123] = 0xABCD;
     image.start = image.end = 0x123;
-    const Output output = burn(chip_on_bench.link, eeprom_write, c.kind, image);
+    const Output output = burn(chip_on_bench.program, eeprom_write, c.kind, image);
     EXPECT_TRUE(output.result);
     EXPECT_EQ(output.err, "");
     EXPECT_EQ(chip_on_bench.events(),
@@ -193,7 +193,7 @@ TEST_P(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     image.start = 0;
     image.end = 4095;
 
-    const Output output = burn(chip_on_bench.link, GetParam(), MemoryKind::FILE_PROGRAM, image);
+    const Output output = burn(chip_on_bench.program, GetParam(), MemoryKind::FILE_PROGRAM, image);
 
     EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/exit_handler.h"
+#include "process/reporter.h"
 #include "sim/bench.h"
 #include "tests/recording_port.h"
 
@@ -17,7 +18,8 @@ namespace {
 class CableTest : public ::testing::Test {
 protected:
     test::RecordingPort port;
-    Link link{port};
+    Reporter reporter;
+    Link link{port, reporter};
 };
 
 struct DelayCase {
@@ -82,7 +84,7 @@ protected:
         config.cable_ports = std::move(ports);
         bench = std::make_unique<bench::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
-        link = std::make_unique<Link>(*recorder);
+        link = std::make_unique<Link>(*recorder, reporter);
     }
 
     // The search on `lpt` (-1: all three); the base found, 0 when none was.
@@ -102,13 +104,14 @@ protected:
 
     std::unique_ptr<bench::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
+    Reporter reporter;
     std::unique_ptr<Link> link;
 };
 
 TEST_F(FindCableTest, cable_on_lpt1_only_probes_lpt0_restores_it_and_leaves_lpt2_alone)
 {
     wire({1});
-    link->debug = true;
+    reporter.tracing = true;
     testing::internal::CaptureStdout();
     EXPECT_EQ(find(-1), 0x378);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

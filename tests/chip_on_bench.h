@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/programming_mode.h"
 #include "link/cable.h"
-#include "link/programming_mode.h"
 #include "sim/bench.h"
 #include "tests/recording_port.h"
 #include "ui/program.h"
@@ -79,10 +80,14 @@ protected:
         link.delay_factor = 1;
     }
 
-    // Puts the chip into programming mode and forgets the accesses that took.
+    // Puts the chip into programming mode, its part taken by the program, and forgets the
+    // accesses that took.
     void enter_programming_mode()
     {
-        ASSERT_TRUE(enable_programming(link));
+        const std::optional<DeviceCodes> codes =
+            enable_programming(link, codes_entering_without_echo());
+        ASSERT_TRUE(codes);
+        program.take_answer(*codes);
         recorder.log.clear();
     }
 

@@ -41,7 +41,8 @@ void PrintTo(const CodesCase& c, std::ostream* os)
 
 const CodesCase codes_cases[] = {
     {"show_device_codes_reads_three_bytes", true,
-     [](Program& program) { show_device_codes(program.link); }, CODES_LINE, READ_CODES},
+     [](Program& program) { show_device_codes(program.link, program.part()); }, CODES_LINE,
+     READ_CODES},
     {"menu_row_does_not_enter_programming_mode_again", true, command_device_codes, CODES_LINE,
      READ_CODES},
     {"option_enters_programming_mode_first", false,

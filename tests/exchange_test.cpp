@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "link/cable.h"
+#include "process/reporter.h"
 #include "tests/recording_port.h"
 
 namespace lptprog {
@@ -17,7 +18,8 @@ protected:
     void SetUp() override { link.base = BASE; }
 
     test::RecordingPort port;
-    Link link{port};
+    Reporter reporter;
+    Link link{port, reporter};
 };
 
 TEST_F(ExchangeTest, shift_byte_clocks_msb_first_with_three_writes_per_bit)
@@ -44,7 +46,7 @@ TEST_F(ExchangeTest, shift_byte_reads_miso_after_each_rising_edge)
         std::uint64_t monotonic_ns() override { return 0; }
         int reads = 0;
     } miso;
-    Link scripted{miso};
+    Link scripted{miso, reporter};
     scripted.base = BASE;
     EXPECT_EQ(shift_byte(scripted, 0x00), 0x91);
 }
@@ -74,8 +76,8 @@ TEST_F(ExchangeTest, instruction_costs_96_writes_and_32_reads_and_sends_low_byte
 TEST_F(ExchangeTest, debug_trace_shows_bytes_sent_and_received)
 {
     test::RecordingPort quiet(nullptr, 0x00);
-    Link quiet_link{quiet};
-    quiet_link.debug = true;
+    Link quiet_link{quiet, reporter};
+    reporter.tracing = true;
     quiet_link.base = BASE;
     testing::internal::CaptureStdout();
     send_instruction(quiet_link, 0x120, 0x01, 0xAB, 0x00);

@@ -160,9 +160,10 @@ TEST_P(FuseReading, prints_the_bytes_the_clock_and_the_pins)
 {
     const ReadingCase& c = GetParam();
     const Part part = part_of(c.family);
+    Reporter reporter;
     ::testing::internal::CaptureStdout();
-    show_fuse_bits(part, c.values);
-    show_fuse_reading(part, c.values);
+    show_fuse_bits(reporter, part, c.values);
+    show_fuse_reading(reporter, part, c.values);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.text);
 }
 

@@ -20,6 +20,7 @@
 #include "link/exit_handler.h"
 #include "link/link.h"
 #include "port/port.h"
+#include "process/reporter.h"
 #include "process/stop_signals.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
@@ -362,7 +363,8 @@ TEST_F(LinuxPortTest, releases_the_port_after_the_exit_handlers_last_write)
             static FakeHost child_host(dir.path(), child_log);
             child_host.add_port(0, 0x378);
             static LinuxPort port(child_host, lpt_table, "lptprog", paths);
-            static Link link(port);
+            static Reporter reporter;
+            static Link link(port, reporter);
             register_exit_handler(link);
             link.base = 0x378;
             link.write(link.base, MOSI);
@@ -491,7 +493,8 @@ TEST_P(LinuxPortDelay, five_units_at_the_default_factor_last_ten_milliseconds)
 {
     host.ioctl_ns = static_cast<std::uint64_t>(GetParam());
     open_port(false);
-    Link link(port);
+    Reporter reporter;
+    Link link(port, reporter);
     link.base = 0x378;
     const std::size_t calls = log.lines().size();
     const std::uint64_t start = host.now_ns;
@@ -513,7 +516,8 @@ TEST_F(LinuxPortPacing, stop_signal_ends_the_program_in_the_middle_of_a_long_del
     EXPECT_EXIT(
         {
             install_stop_signals([](int status) { std::exit(status); });
-            Link link(port);
+            Reporter reporter;
+            Link link(port, reporter);
             link.base = 0x378;
             port_delay(link, 100);
             std::exit(0);
@@ -593,7 +597,8 @@ TEST_P(LinuxPortReason, find_cable_says_why_the_port_is_out_of_reach)
         (reason_case.reason.empty() ? "" : with_paths(reason_case.reason, dir.path()) + "\n");
 
     LinuxPort port(host, lpt_table, "lptprog", paths);
-    Link link(port);
+    Reporter reporter;
+    Link link(port, reporter);
     link.lpt_number = 1;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(find_cable(link));
@@ -715,7 +720,8 @@ TEST_P(LinuxPortUnsearched, no_cable_names_each_port_not_searched_and_the_variab
         expected += with_paths(line, dir.path()) + "\n";
 
     LinuxPort port(host, lpt_table, "lptprog", host.paths);
-    Link link(port);
+    Reporter reporter;
+    Link link(port, reporter);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(find_cable(link));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);

@@ -213,9 +213,12 @@ TEST_P(GetMemRange, answers)
     std::uint16_t end = 0xAAAA;
     testing::internal::CaptureStdout();
     const bool result =
-        get_mem_range(console, false, c.caller.name, c.caller.start_text, c.caller.end_text,
-                      c.caller.base, c.caller.low, c.caller.high, &start,
-                      c.caller.end_wanted ? &end : nullptr, c.caller.reading);
+        c.caller.end_wanted
+            ? get_mem_range(console, false, c.caller.name, c.caller.start_text, c.caller.end_text,
+                            c.caller.base, c.caller.low, c.caller.high, &start, &end,
+                            c.caller.reading)
+            : get_mem_value(console, false, c.caller.name, c.caller.start_text, c.caller.base,
+                            c.caller.low, c.caller.high, &start, c.caller.reading);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(result, c.result);
     if (c.result) {
@@ -247,8 +250,8 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
     EXPECT_FALSE(get_mem_range(console, true, "Flash memory list", nullptr, nullptr, 0, 0, 4095,
                                &start, &end));
     EXPECT_FALSE(get_mem_range(console, true, "", "1", "\xe9", 0, 0, 4095, &start, &end));
-    EXPECT_FALSE(get_mem_range(console, true, "16-bit word to write", nullptr, nullptr, 16, 0,
-                               0xFFFF, &start, nullptr));
+    EXPECT_FALSE(
+        get_mem_value(console, true, "16-bit word to write", nullptr, 16, 0, 0xFFFF, &start));
     EXPECT_FALSE(get_mem_range(console, true, "", "x", "1", 0, 0, 0xFFFF, &start, &end,
                                AddressReading::AS_WRITTEN));
     // First characters sign-extended to 32 bits, an absent text as 0, 16-bit bounds as signed;

@@ -193,9 +193,8 @@ Output burn(PagePart& chip, const MemoryImage& image)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    Reporter reporter;
-    const bool result = burn_memory(chip.bench.link, EepromWrite::EVERY_BYTE,
-                                    MemoryKind::FILE_PROGRAM, image, reporter);
+    const bool result = burn_memory(chip.bench.link, chip.part(), EepromWrite::EVERY_BYTE,
+                                    MemoryKind::FILE_PROGRAM, image);
     const std::string err = testing::internal::GetCapturedStderr();
     return {result, testing::internal::GetCapturedStdout(), err};
 }

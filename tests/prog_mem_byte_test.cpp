@@ -190,7 +190,7 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_eeprom_setting_says)
     bench::Chip chip;
     chip.eeprom[7] = c.setup.eeprom_7;
     test::ProgrammingBench chip_on_bench(config, chip, FACTOR);
-    chip_on_bench.link.debug = c.setup.debug;
+    chip_on_bench.link.reporter.tracing = c.setup.debug;
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

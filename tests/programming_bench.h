@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/programming_mode.h"
 #include "link/cable.h"
-#include "link/programming_mode.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
 #include "tests/recording_port.h"
@@ -25,7 +26,10 @@ struct ProgrammingBench {
     {
         link.base = BASE;
         link.delay_factor = factor;
-        EXPECT_TRUE(enable_programming(link));
+        const std::optional<DeviceCodes> codes =
+            enable_programming(link, codes_entering_without_echo());
+        EXPECT_TRUE(codes);
+        if (codes) program.take_answer(*codes);
         recorder.log.clear();
     }
 

@@ -1,18 +1,21 @@
-#include "link/programming_mode.h"
+#include "device/programming_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/part.h"
 #include "link/cable.h"
 #include "link/exchange.h"
+#include "process/reporter.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
 #include "tests/program_texts.h"
 #include "tests/recording_port.h"
+#include "ui/program.h"
 
 namespace lptprog {
 namespace {
@@ -33,6 +36,11 @@ const Events ENABLED = ENABLE + test::CODES_READ;
 // The extra clock that moves a chip out of step by one bit.
 const Events SCK_PULSE = {"write 02", "delay 4", "write 00", "delay 4"};
 
+const DeviceCodes AT90S8515_CODES = {0x1E, 0x93, 0x01};
+const DeviceCodes AT90S1200_CODES = {0x1E, 0x90, 0x01};
+// The entry on a link alone: no part is known to enter without the echo.
+const std::vector<DeviceCodes> ONLY_THE_ECHO = {};
+
 class ProgrammingModeTest : public ::testing::Test {
 protected:
     void wire(const bench::TargetFaults& faults = {}, bool no_target = false,
@@ -44,7 +52,7 @@ protected:
         config.no_target = no_target;
         bench = std::make_unique<bench::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
-        link = std::make_unique<Link>(*recorder);
+        link = std::make_unique<Link>(*recorder, reporter);
         link->base = BASE;  // located already: only the programming-mode traffic is recorded
         link->delay_factor = 1;
     }
@@ -74,13 +82,14 @@ protected:
 
     std::unique_ptr<bench::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
+    Reporter reporter;
     std::unique_ptr<Link> link;
 };
 
 TEST_F(ProgrammingModeTest, echo_at_first_attempt_needs_no_extra_clock)
 {
     wire();
-    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_EQ(enable_programming(*link, ONLY_THE_ECHO), AT90S8515_CODES);
     EXPECT_TRUE(link->chip_enabled);
     EXPECT_EQ(events(), RESET_PULSE + ENABLED);
     // The chip's answer: nothing yet, then the echo of the first two bytes.
@@ -92,19 +101,24 @@ TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_fa
     bench::TargetFaults faults;
     faults.sync_attempt = 3;
     wire(faults);
-    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_EQ(enable_programming(*link, ONLY_THE_ECHO), AT90S8515_CODES);
     EXPECT_TRUE(link->chip_enabled);
     EXPECT_EQ(events(), RESET_PULSE + ENABLE + SCK_PULSE + ENABLE + SCK_PULSE + ENABLED);
 }
 
-TEST_F(ProgrammingModeTest, second_call_sends_and_prints_nothing)
+// Whether the chip must enter is the program's to say: a row that needs programming mode enters
+// it only once.
+TEST_F(ProgrammingModeTest, second_entry_of_the_program_sends_and_prints_nothing)
 {
     wire();
-    ASSERT_TRUE(enable_programming(*link));
+    Program program(*recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    program.link.base = BASE;
+    program.link.delay_factor = 1;
+    enter_programming_mode(program);
     recorder->log.clear();
-    link->debug = true;
+    reporter.tracing = true;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(enable_programming(*link));
+    enter_programming_mode(program);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(recorder->log.empty());
 }
@@ -112,9 +126,9 @@ TEST_F(ProgrammingModeTest, second_call_sends_and_prints_nothing)
 TEST_F(ProgrammingModeTest, debug_trace_of_a_successful_entry)
 {
     wire();
-    link->debug = true;
+    reporter.tracing = true;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_TRUE(enable_programming(*link, ONLY_THE_ECHO));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Sending the programming enable command\n"
               "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
@@ -126,12 +140,12 @@ TEST_F(ProgrammingModeTest, debug_trace_of_a_successful_entry)
 TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mode_afresh)
 {
     wire();
-    ASSERT_TRUE(enable_programming(*link));
+    ASSERT_TRUE(enable_programming(*link, ONLY_THE_ECHO));
     bench->chip().flash[7] = 0x1234;
     bench->chip().eeprom[3] = 0x56;
     recorder->log.clear();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(chip_erase(*link, 0));
+    EXPECT_EQ(chip_erase(*link, 0, ONLY_THE_ECHO), AT90S8515_CODES);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sending the chip ERASE command\n");
     const Events erase = {"ac 80 00 00", "delay 20", "write 01", "delay 20"};
     EXPECT_EQ(events(), erase + RESET_PULSE + ENABLED);
@@ -143,7 +157,7 @@ TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fa
 {
     wire({}, true);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(enable_programming(*link));
+    EXPECT_FALSE(enable_programming(*link, ONLY_THE_ECHO));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
     EXPECT_FALSE(link->chip_enabled);
     // 3 reset writes, 10 x (96 + 2) and the final 0x00.
@@ -152,9 +166,9 @@ TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fa
     EXPECT_EQ(writes.back(), 0x00);
 }
 
-// The AT90S1200 enters programming mode without the echo of 0x53: with the parts known, its codes
-// are read after each attempt without the echo, and before the extra clock, which would put it
-// out of step once it has entered.
+// The AT90S1200 enters programming mode without the echo of 0x53: with the codes of the parts
+// that do so given to the entry, its codes are read after each attempt without the echo, and
+// before the extra clock, which would put it out of step once it has entered.
 class ChipWithoutEchoTest : public ProgrammingModeTest {
 protected:
     void wire_at90s1200(int sync_attempt)
@@ -162,16 +176,20 @@ protected:
         bench::TargetFaults faults;
         faults.sync_attempt = sync_attempt;
         wire(faults, false, *bench::find_part("AT90S1200"));
-        link->enters_without_echo = lptprog::enters_without_echo;
     }
 };
+
+TEST(CodesEnteringWithoutEcho, are_the_at90s1200s_alone)
+{
+    EXPECT_EQ(codes_entering_without_echo(), std::vector<DeviceCodes>{AT90S1200_CODES});
+}
 
 TEST_F(ChipWithoutEchoTest, is_known_by_its_codes_after_the_first_attempt)
 {
     wire_at90s1200(1);
-    link->debug = true;
+    reporter.tracing = true;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_EQ(enable_programming(*link, codes_entering_without_echo()), AT90S1200_CODES);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Sending the programming enable command\n"
               "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 00 00 00]\n"
@@ -181,29 +199,68 @@ TEST_F(ChipWithoutEchoTest, is_known_by_its_codes_after_the_first_attempt)
               "[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 30 00 01]\n"
               "Chip enabled \n");
     EXPECT_EQ(events(), RESET_PULSE + ENABLED);
-    EXPECT_EQ(link->device_codes, (DeviceCodes{0x1E, 0x90, 0x01}));
 }
 
 TEST_F(ChipWithoutEchoTest, out_of_step_is_known_by_its_codes_at_the_attempt_that_enters)
 {
     wire_at90s1200(3);
-    EXPECT_TRUE(enable_programming(*link));
+    EXPECT_EQ(enable_programming(*link, codes_entering_without_echo()), AT90S1200_CODES);
     EXPECT_EQ(events(), RESET_PULSE + ENABLED + SCK_PULSE + ENABLED + SCK_PULSE + ENABLED);
-    EXPECT_EQ(link->device_codes, (DeviceCodes{0x1E, 0x90, 0x01}));
 }
 
 // A chip that should echo is not taken for entered by its codes alone.
 TEST_F(ChipWithoutEchoTest, silent_chip_gets_its_codes_read_after_each_attempt_then_fails)
 {
     wire({}, true);
-    link->enters_without_echo = lptprog::enters_without_echo;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(enable_programming(*link));
+    EXPECT_FALSE(enable_programming(*link, codes_entering_without_echo()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
     EXPECT_FALSE(link->chip_enabled);
     Events expected = RESET_PULSE;
     for (int attempt = 1; attempt <= 10; ++attempt) expected = expected + ENABLED + SCK_PULSE;
     EXPECT_EQ(events(), expected + Events{"write 00"});
+}
+
+// The program gives the entry the codes of the parts that enter without the echo, and takes the
+// AT90S1200 for what it is.
+TEST_F(ChipWithoutEchoTest, program_enters_and_takes_its_part)
+{
+    wire_at90s1200(1);
+    Program program(*recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    program.link.base = BASE;
+    program.link.delay_factor = 1;
+    enter_programming_mode(program);
+    EXPECT_TRUE(program.link.chip_enabled);
+    EXPECT_EQ(&program.part(), find_part(AT90S1200_CODES));
+    EXPECT_EQ(events(), RESET_PULSE + ENABLED);
+}
+
+// The part is looked up at each entry; a chip whose codes are outside the table is named once for
+// each answer, however often it enters with it, and again after another answer.
+TEST(ProgramAnswer, unknown_codes_are_reported_once_for_each_answer)
+{
+    const DeviceCodes unknown = {0x1E, 0x98, 0x01};
+    const DeviceCodes other_unknown = {0x1E, 0x98, 0x02};
+    const std::string line_for_unknown =
+        "Unknown part with device codes 1e 98 01: programmed as an AT90S8515\n";
+    test::RecordingPort port;
+    Reporter reporter;
+    Program program(port, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    testing::internal::CaptureStderr();
+    program.take_answer(unknown);
+    program.take_answer(unknown);
+    EXPECT_EQ(&program.part(), &default_part());
+    program.take_answer(AT90S1200_CODES);
+    EXPECT_EQ(&program.part(), find_part(AT90S1200_CODES));
+    program.take_answer(unknown);
+    program.take_answer(READ_LOCKED_CODES);
+    program.take_answer(other_unknown);
+    program.take_answer(unknown);
+    EXPECT_EQ(program.codes(), unknown);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              line_for_unknown +
+                  "Unknown part with device codes 1e 98 02: programmed as an AT90S8515\n" +
+                  line_for_unknown);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ class ReadOutTrace : public ReadOut, public ::testing::WithParamInterface<TraceC
 TEST_P(ReadOutTrace, debug_output)
 {
     const TraceCase& c = GetParam();
-    link.debug = true;
+    link.reporter.tracing = true;
     testing::internal::CaptureStdout();
     c.read(link, c.start, c.end, words);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);

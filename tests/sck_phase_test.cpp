@@ -15,6 +15,7 @@
 #include "port/cable_wiring.h"
 #include "port/linux_port.h"
 #include "port/target_clock.h"
+#include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
 #include "tests/scratch_folder.h"
@@ -63,7 +64,8 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
             host.add_port(0, 0x378);
         }
         LinuxPort port{host, lpt_table, "lptprog", host.paths, c.phase_ns};
-        Link link(port);
+        Reporter reporter;
+        Link link(port, reporter);
         link.base = 0x378;
         port.write(0x378, 0x00);
         host.keep_bus_times = true;

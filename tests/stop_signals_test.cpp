@@ -16,6 +16,7 @@
 #include "link/link.h"
 #include "port/port.h"
 #include "process/end_program.h"
+#include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/run_program.h"
 #include "tests/scratch_folder.h"
@@ -65,7 +66,8 @@ std::vector<std::string> lines_of(const std::string& text)
 Link& start_program(const std::string& path, bool hold)
 {
     static LoggingPort port(path);
-    static Link link(port);
+    static Reporter reporter;
+    static Link link(port, reporter);
     register_exit_handler(link);
     install_stop_signals(end_program);
     link.base = 0x378;

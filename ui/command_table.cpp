@@ -16,8 +16,8 @@ namespace {
 
 void command_debug(Program& program)
 {
-    program.link.debug = !program.link.debug;
-    std::printf("debug %s\n", program.link.debug ? "on" : "off");
+    program.reporter.tracing = !program.reporter.tracing;
+    std::printf("debug %s\n", program.reporter.tracing ? "on" : "off");
 }
 
 void command_quit(Program& program)

@@ -1,5 +1,6 @@
 #include "ui/console.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "process/stop_signals.h"
@@ -20,19 +21,32 @@ int Console::read_char()
     }
 }
 
-bool Console::read_line(char* buf, std::size_t capacity)
+std::optional<LineRead> Console::read_whole_line(char* buf, std::size_t capacity)
 {
     std::fflush(stdout);
     int c = read_char();
-    if (c == EOF) return false;
-    std::size_t length = 0;
-    while (c != EOF && c != '\n') {
-        if (length < capacity) buf[length++] = static_cast<char>(c);
-        c = read_char();
+    if (c == EOF) return std::nullopt;
+    LineRead line = {0, false, EOF};
+    for (; c != EOF; c = read_char()) {
+        if (c == '\n') {
+            line.ended = true;
+            break;
+        }
+        if (line.length < capacity) buf[line.length] = static_cast<char>(c);
+        ++line.length;
+        line.last = c;
     }
+    buf[std::min(line.length, capacity)] = '\0';
+    return line;
+}
+
+bool Console::read_line(char* buf, std::size_t capacity)
+{
+    const std::optional<LineRead> line = read_whole_line(buf, capacity);
+    if (!line) return false;
+    const std::size_t kept = std::min(line->length, capacity);
     // A line typed with a DOS line end (CR LF) means the same as one with LF alone.
-    if (length > 0 && buf[length - 1] == '\r') --length;
-    buf[length] = '\0';
+    if (kept > 0 && buf[kept - 1] == '\r') buf[kept - 1] = '\0';
     return true;
 }
 

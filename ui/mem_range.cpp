@@ -37,22 +37,12 @@ void take_text(const char* text, Answer& answer)
 // line end belongs to the line end. False at end of input before the first character.
 bool read_answer(Console& console, Answer& answer)
 {
-    std::fflush(stdout);
-    std::size_t length = 0;
-    bool line_end = false;
-    int last = EOF;
-    for (int c = console.read_char(); c != EOF; c = console.read_char()) {
-        if (c == '\n') {
-            line_end = true;
-            break;
-        }
-        // One more than an answer holds, so that a line too long shows.
-        if (length <= ANSWER_READ_LIMIT) answer.line[length] = static_cast<char>(c);
-        ++length;
-        last = c;
-    }
-    if (length == 0 && !line_end) return false;
-    if (line_end && last == '\r') --length;
+    // One more than an answer holds, so that a line too long shows.
+    const std::optional<LineRead> line =
+        console.read_whole_line(answer.line, ANSWER_READ_LIMIT + 1);
+    if (!line) return false;
+    std::size_t length = line->length;
+    if (line->ended && line->last == '\r') --length;
     answer.too_long = length > ANSWER_READ_LIMIT;
     if (answer.too_long) length = ANSWER_READ_LIMIT;
     answer.line[length] = '\0';
@@ -116,6 +106,119 @@ unsigned long address_of(const void* place)
     return reinterpret_cast<std::uintptr_t>(place);
 }
 
+// The call as the debug trace shows it; value_or_start and end are where the results go (end
+// nullptr for one value).
+void trace_call(const char* name, const char* start_text, const char* end_text, int base,
+                std::uint16_t low, std::uint16_t high, const std::uint16_t* value_or_start,
+                const std::uint16_t* end, AddressReading reading)
+{
+    const bool as_written = reading == AddressReading::AS_WRITTEN;
+    std::printf("get_mem_range(%lx %lx, %lx, %d, %d, %d, %lx, %lx)\n", first_code(name),
+                first_code(start_text), first_code(end_text), base,
+                as_written ? int{low} : shown(low), as_written ? int{high} : shown(high),
+                address_of(value_or_start), address_of(end));
+}
+
+// What the first number of a prompt is: a range's start address, or one value.
+enum class FirstNumber { START_ADDRESS, VALUE };
+
+// The start address or the one value: the text, else asked on the console until an answer is in
+// the bounds. An empty answer is low. False after a text out of the bounds, a non-numeric answer
+// (with its message) or at the end of input.
+bool read_first_number(Console& console, FirstNumber first, const char* name, const char* text,
+                       int base, std::uint16_t low, std::uint16_t high, AddressReading reading,
+                       std::uint16_t& number_out)
+{
+    const bool start_address = first == FirstNumber::START_ADDRESS;
+    const char* what = start_address ? "start address" : "value";
+    Answer answer;
+    long long number = 0;
+    for (;;) {
+        if (text != nullptr) {
+            take_text(text, answer);
+        } else {
+            print_prompt(base, start_address ? "start address" : "", name, low, high, low);
+            if (!read_answer(console, answer)) return false;
+        }
+        if (answer.length == 0) {
+            number_out = low;
+            return true;
+        }
+        if (!convert(answer, base, number)) {
+            std::printf("Non-numeric input!\n");
+            return false;
+        }
+        const std::uint16_t taken_bits = low_16_bits(number);
+        if (reading == AddressReading::AS_WRITTEN) {
+            if (number >= low && number <= high) {
+                number_out = taken_bits;
+                return true;
+            }
+            std::printf("Illegal %s %lld! (must be %d...%d)\n", what, number, int{low}, int{high});
+            if (text != nullptr) return false;
+            continue;
+        }
+        // Only the addresses of a range are taken as their low 16 bits.
+        const bool taken = start_address || fits_16_bits(number);
+        if (taken && taken_bits >= low && taken_bits <= high) {
+            number_out = taken_bits;
+            return true;
+        }
+        // A value that does not fit is shown as written, and the bounds as the field has them
+        // (the word's 0xffff as 65535, not -1).
+        std::printf("Illegal %s %lld! (must be %d...%d)\n", what,
+                    taken ? shown(taken_bits) : number, shown(low),
+                    taken ? shown(high) : int{high});
+        if (text != nullptr) return false;
+    }
+}
+
+// The end address of a range from start: the text, else asked on the console until an answer is
+// in the bounds. An empty answer is high; an empty text converts to 0.
+bool read_end_address(Console& console, const char* name, const char* text, int base,
+                      std::uint16_t start, std::uint16_t high, AddressReading reading,
+                      std::uint16_t& end_out)
+{
+    Answer answer;
+    long long number = 0;
+    for (;;) {
+        if (text != nullptr) {
+            take_text(text, answer);
+        } else {
+            print_prompt(base, "ending address", name, start, high, high);
+            if (!read_answer(console, answer)) return false;
+            if (answer.length == 0) {
+                end_out = high;
+                return true;
+            }
+        }
+        // The end is always read with base 0.
+        if (!convert(answer, 0, number)) {
+            std::printf("Non-numeric input!\n");
+            return false;
+        }
+        const std::uint16_t end = low_16_bits(number);
+        if (reading == AddressReading::AS_WRITTEN) {
+            if (number >= start && number <= high) {
+                end_out = end;
+                return true;
+            }
+            std::printf("Illegal finish address %lld! (must be %d...%d)\n", number, int{start},
+                        int{high});
+            if (text != nullptr) return false;
+            continue;
+        }
+        // Below the start compares as signed numbers, above the bound as unsigned.
+        if (shown(end) >= shown(start) && end <= high) {
+            end_out = end;
+            return true;
+        }
+        std::printf("Illegal finish address %d! (must be %d...%d)\n", shown(end), shown(start),
+                    shown(high));
+        if (text != nullptr) return false;
+    }
+}
+
 }  // namespace
 
 bool get_mem_range(Console& console, bool debug, const char* name, const char* start_text,
@@ -123,85 +226,31 @@ bool get_mem_range(Console& console, bool debug, const char* name, const char* s
                    std::uint16_t* start_out, std::uint16_t* end_out, AddressReading reading)
 {
     if (name == nullptr) name = "";
-    const bool as_written = reading == AddressReading::AS_WRITTEN;
-    if (debug) {
-        std::printf("get_mem_range(%lx %lx, %lx, %d, %d, %d, %lx, %lx)\n", first_code(name),
-                    first_code(start_text), first_code(end_text), base,
-                    as_written ? int{low} : shown(low), as_written ? int{high} : shown(high),
-                    address_of(start_out), address_of(end_out));
-    }
-    const bool end_wanted = end_out != nullptr;
-    Answer answer;
-
+    if (debug) trace_call(name, start_text, end_text, base, low, high, start_out, end_out, reading);
     std::uint16_t start = low;
-    long long number = 0;
-    for (;;) {
-        if (start_text != nullptr) {
-            take_text(start_text, answer);
-        } else {
-            print_prompt(base, end_wanted ? "start address" : "", name, low, high, low);
-            if (!read_answer(console, answer)) return false;
-        }
-        if (answer.length == 0) {
-            start = low;
-            break;
-        }
-        if (!convert(answer, base, number)) {
-            std::printf("Non-numeric input!\n");
-            return false;
-        }
-        start = low_16_bits(number);
-        const char* what = end_wanted ? "start address" : "value";
-        if (as_written) {
-            if (number >= low && number <= high) break;
-            std::printf("Illegal %s %lld! (must be %d...%d)\n", what, number, int{low}, int{high});
-            if (start_text != nullptr) return false;
-            continue;
-        }
-        // Only the addresses of a range are taken as their low 16 bits.
-        const bool taken = end_wanted || fits_16_bits(number);
-        if (taken && start >= low && start <= high) break;
-        // A value that does not fit is shown as written, and the bounds as the field has them
-        // (the word's 0xffff as 65535, not -1).
-        std::printf("Illegal %s %lld! (must be %d...%d)\n", what, taken ? shown(start) : number,
-                    shown(low), taken ? shown(high) : int{high});
-        if (start_text != nullptr) return false;
+    if (!read_first_number(console, FirstNumber::START_ADDRESS, name, start_text, base, low, high,
+                           reading, start)) {
+        return false;
     }
     *start_out = start;
-    if (!end_wanted) return true;
-
     std::uint16_t end = high;
-    for (;;) {
-        if (end_text != nullptr) {
-            // An argument is always converted: an empty one gives 0.
-            take_text(end_text, answer);
-        } else {
-            print_prompt(base, "ending address", name, start, high, high);
-            if (!read_answer(console, answer)) return false;
-            if (answer.length == 0) {
-                end = high;
-                break;
-            }
-        }
-        if (!convert(answer, 0, number)) {
-            std::printf("Non-numeric input!\n");
-            return false;
-        }
-        end = low_16_bits(number);
-        if (as_written) {
-            if (number >= start && number <= high) break;
-            std::printf("Illegal finish address %lld! (must be %d...%d)\n", number, int{start},
-                        int{high});
-            if (end_text != nullptr) return false;
-            continue;
-        }
-        // Below the start compares as signed numbers, above the bound as unsigned.
-        if (shown(end) >= shown(start) && end <= high) break;
-        std::printf("Illegal finish address %d! (must be %d...%d)\n", shown(end), shown(start),
-                    shown(high));
-        if (end_text != nullptr) return false;
-    }
+    if (!read_end_address(console, name, end_text, base, start, high, reading, end)) return false;
     *end_out = end;
+    return true;
+}
+
+bool get_mem_value(Console& console, bool debug, const char* name, const char* text, int base,
+                   std::uint16_t low, std::uint16_t high, std::uint16_t* value_out,
+                   AddressReading reading)
+{
+    if (name == nullptr) name = "";
+    if (debug) trace_call(name, text, nullptr, base, low, high, value_out, nullptr, reading);
+    std::uint16_t value = low;
+    if (!read_first_number(console, FirstNumber::VALUE, name, text, base, low, high, reading,
+                           value)) {
+        return false;
+    }
+    *value_out = value;
     return true;
 }
 

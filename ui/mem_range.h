@@ -1,5 +1,5 @@
-// The range and value prompt: one number or a start and an end address, from command-line texts
-// or asked on the console, tested against bounds.
+// The range and value prompts: a start and an end address, or one number, from command-line
+// texts or asked on the console, tested against bounds.
 #pragma once
 
 #include <cstdint>
@@ -18,18 +18,27 @@ enum class AddressReading {
     AS_WRITTEN,
 };
 
-// console: where the answers come from. debug: the call is traced first. name: shown in the
-// prompts ("" for command-line rows). start_text, end_text: argument texts, or nullptr to ask on
-// the console. base: 0 (C conventions) or 16 for the start or single value;
-// the end is always read with base 0. low, high: bounds (low is the start's default, high the
-// end's). end_out nullptr: only one value is wanted, a value to write, whose number must fit 16
-// bits as written (a range's numbers are taken as their low 16 bits). reading: AS_WRITTEN for the
-// addresses of a part other than the AT90S8515. True when every wanted value was accepted and
-// stored, false on failure (after its own message).
+// The arguments of both prompts. console: where the answers come from. debug: the call is traced
+// first. name: shown in the prompts ("" for command-line rows). text: an argument text, or nullptr
+// to ask on the console. base: 0 (C conventions) or 16. low, high: bounds. reading: AS_WRITTEN for
+// the addresses of a part that does not keep the original behaviour. Each is true when every
+// wanted number was accepted and stored, false on failure (after its own message).
+
+// A start and an end address: the start read with base, defaulting to low; the end always with
+// base 0, defaulting to high, and not below the start. With LOW_16_BITS each number is taken as
+// its low 16 bits.
 [[nodiscard]] bool get_mem_range(Console& console, bool debug, const char* name,
                                  const char* start_text, const char* end_text, int base,
                                  std::uint16_t low, std::uint16_t high, std::uint16_t* start_out,
                                  std::uint16_t* end_out,
+                                 AddressReading reading = AddressReading::LOW_16_BITS);
+
+// One number, a value to write or a single address, defaulting to low. With LOW_16_BITS its
+// number must still fit 16 bits as written, signed or not: cut to its low 16 bits, it would be
+// another one.
+[[nodiscard]] bool get_mem_value(Console& console, bool debug, const char* name, const char* text,
+                                 int base, std::uint16_t low, std::uint16_t high,
+                                 std::uint16_t* value_out,
                                  AddressReading reading = AddressReading::LOW_16_BITS);
 
 }  // namespace lptprog

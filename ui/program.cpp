@@ -1,9 +1,9 @@
 #include "ui/program.h"
 
-#include <cstdio>
+#include <optional>
 
 #include "device/lock_bits.h"
-#include "link/programming_mode.h"
+#include "device/programming_mode.h"
 #include "process/end_program.h"
 
 namespace lptprog {
@@ -13,35 +13,51 @@ void Program::end(int status) const
     end_program(status == 0 && run_failed_ ? 1 : status);
 }
 
-const Part& Program::part()
+void Program::take_answer(const DeviceCodes& codes)
 {
-    const DeviceCodes& codes = link.device_codes;
+    codes_ = codes;
     const Part* known = find_part(codes);
-    if (known != nullptr) return *known;
-    if (!unreadable_codes(codes) && codes != reported_unknown_) {
-        reported_unknown_ = codes;
-        std::fprintf(stderr, "Unknown part with device codes %02x %02x %02x: programmed as an %s\n",
-                     codes[0], codes[1], codes[2], default_part().name);
-    }
-    return default_part();
+    part_ = known != nullptr ? known : &default_part();
+    if (known != nullptr || unreadable_codes(codes) || codes == reported_unknown_) return;
+    reported_unknown_ = codes;
+    reporter.error("Unknown part with device codes %02x %02x %02x: programmed as an %s\n", codes[0],
+                   codes[1], codes[2], default_part().name);
 }
 
-AddressReading Program::address_reading()
+AddressReading Program::address_reading() const
 {
-    return &part() == &default_part() ? AddressReading::LOW_16_BITS : AddressReading::AS_WRITTEN;
+    return part().keeps_original_behaviour ? AddressReading::LOW_16_BITS
+                                           : AddressReading::AS_WRITTEN;
 }
+
+namespace {
+
+// The answer of an entry into programming mode taken, or the program ended with status 1.
+void take_entry(Program& program, const std::optional<DeviceCodes>& answer)
+{
+    if (!answer) program.end(1);
+    program.take_answer(*answer);
+}
+
+}  // namespace
 
 void enter_programming_mode(Program& program)
 {
-    if (!enable_programming(program.link)) program.end(1);
-    program.part();
+    if (program.link.chip_enabled) return;
+    take_entry(program, enable_programming(program.link, codes_entering_without_echo()));
+}
+
+void erase_chip(Program& program)
+{
+    take_entry(program, chip_erase(program.link, program.part().waits.erase_us,
+                                   codes_entering_without_echo()));
 }
 
 void warn_if_read_protected(Program& program)
 {
-    if (read_protected(program.link, program.part())) {
-        std::fprintf(stderr,
-                     "The chip is read-protected: what is read from it is not its contents\n");
+    if (read_protected(program.link, program.part(), program.codes())) {
+        program.reporter.error(
+            "The chip is read-protected: what is read from it is not its contents\n");
     }
 }
 

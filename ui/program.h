@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "device/device_codes.h"
 #include "device/part.h"
 #include "device/prog_mem_byte.h"
 #include "image/byte_image.h"
@@ -21,9 +22,11 @@ namespace lptprog {
 class Program {
 public:
     Program(Port& port, Reporter& run_reporter, const char* name, EepromWrite eeprom_setting)
-        : reporter(run_reporter), prog_name(name), eeprom_write(eeprom_setting), link(port)
+        : reporter(run_reporter),
+          prog_name(name),
+          eeprom_write(eeprom_setting),
+          link(port, run_reporter)
     {
-        link.enters_without_echo = lptprog::enters_without_echo;
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -37,17 +40,25 @@ public:
     // operator's side decides goes through here.
     [[noreturn]] void end(int status) const;
 
-    // The part that the chip said it is at its last entry into programming mode, or the default
-    // part; for a chip whose codes are readable but outside the table, one line on the error
+    // Takes what the chip answered at an entry into programming mode and looks up its part, the
+    // one lookup for every operation until the next entry: its row, or the default part for codes
+    // outside the table. For codes that are readable but outside the table, one line on the error
     // stream says so, once for each such answer.
-    const Part& part();
+    void take_answer(const DeviceCodes& codes);
+
+    // The part that the chip said it is at its last entry into programming mode; the default
+    // part before the first.
+    const Part& part() const { return *part_; }
+
+    // The codes that the chip answered at its last entry into programming mode.
+    const DeviceCodes& codes() const { return codes_; }
 
     // The memory of kind on part(): how far its addresses reach.
-    DeviceMemory memory(MemoryKind kind) { return device_memory(kind, part()); }
+    DeviceMemory memory(MemoryKind kind) const { return device_memory(kind, part()); }
 
-    // How the addresses of part()'s memories are read: the AT90S8515 and a chip that is not in
-    // the table keep the 16-bit reading of their numbers, every other part takes them as written.
-    AddressReading address_reading();
+    // How the addresses of part()'s memories are read: a part that keeps the original behaviour
+    // keeps the 16-bit reading of their numbers, every other part takes them as written.
+    AddressReading address_reading() const;
 
     // Where every layer reports; made before the port, which reports through it too.
     Reporter& reporter;
@@ -66,12 +77,19 @@ public:
 
 private:
     bool run_failed_ = false;
+    DeviceCodes codes_{};
+    const Part* part_ = &default_part();
     DeviceCodes reported_unknown_{};
 };
 
-// enable_programming for a row that cannot go on without it: the program ends with status 1
-// when there is no cable or the chip does not enter programming mode.
+// enable_programming for a row that cannot go on without it, unless the chip is in programming
+// mode already: the program ends with status 1 when there is no cable or the chip does not enter
+// programming mode.
 void enter_programming_mode(Program& program);
+
+// chip_erase with the part's erase time: the chip erased and in programming mode again; the
+// program ends with status 1 when it does not come back.
+void erase_chip(Program& program);
 
 // Before a save or a listing: one line on the error stream when the chip says it is
 // read-protected, since what is read then is not the chip's contents.

@@ -25,15 +25,15 @@ bool alter_memory(Program& program, const AlterPrompts& prompts)
 {
     std::uint16_t address = 0;
     std::uint16_t value = 0;
-    if (!get_mem_range(program.console, program.link.debug, prompts.address_name, nullptr, nullptr,
-                       0, 0, program.memory(prompts.kind).last_address(), &address, nullptr,
+    if (!get_mem_value(program.console, program.reporter.tracing, prompts.address_name, nullptr, 0,
+                       0, program.memory(prompts.kind).last_address(), &address,
                        program.address_reading()) ||
-        !get_mem_range(program.console, program.link.debug, prompts.value_name, nullptr, nullptr,
-                       16, 0, prompts.cells.max_value, &value, nullptr)) {
+        !get_mem_value(program.console, program.reporter.tracing, prompts.value_name, nullptr, 16,
+                       0, prompts.cells.max_value, &value)) {
         return false;
     }
-    return alter_image_word(program.link, program.eeprom_write, prompts.kind, program.mem_image,
-                            address, value);
+    return alter_image_word(program.link, program.part(), program.eeprom_write, prompts.kind,
+                            program.mem_image, address, value);
 }
 
 }  // namespace

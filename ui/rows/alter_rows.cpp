@@ -21,15 +21,18 @@ void alter_from_arguments(Program& program, MemoryKind kind, const MemoryMap& ce
     enter_programming_mode(program);
     std::uint16_t address = 0;
     std::uint16_t value = 0;
-    if (!get_mem_range(program.console, program.link.debug, "", args[0], nullptr, 0, 0,
-                       program.memory(kind).last_address(), &address, nullptr,
-                       program.address_reading())) {
+    if (!get_mem_value(program.console, program.reporter.tracing, "", args[0], 0, 0,
+                       program.memory(kind).last_address(), &address, program.address_reading())) {
         program.end(1);
     }
-    if (!get_mem_range(program.console, program.link.debug, "", args[1], nullptr, 16, 0,
-                       cells.max_value, &value, nullptr))
+    if (!get_mem_value(program.console, program.reporter.tracing, "", args[1], 16, 0,
+                       cells.max_value, &value)) {
         program.end(1);
-    if (!write_image_word(program.link, program.eeprom_write, kind, address, value)) program.end(1);
+    }
+    if (!write_image_word(program.link, program.part(), program.eeprom_write, kind, address,
+                          value)) {
+        program.end(1);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace lptprog {
 void option_device_codes(Program& program, const char*, char* const*)
 {
     enter_programming_mode(program);
-    show_device_codes(program.link);
+    show_device_codes(program.link, program.part());
 }
 
 // The options report after the instruction has been sent; the menu's dialogue before.
@@ -32,7 +32,7 @@ void option_read_protect(Program& program, const char*, char* const*)
 // The menu is only reached in programming mode, so its rows do not enter it again.
 void command_device_codes(Program& program)
 {
-    show_device_codes(program.link);
+    show_device_codes(program.link, program.part());
 }
 
 void command_write_lock_bits(Program& program)

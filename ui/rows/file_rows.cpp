@@ -39,7 +39,7 @@ constexpr SavedMemory saved_eeprom = {MemoryKind::FILE_EEPROM,
 FileReports reports_of(const Program& program)
 {
     FileReports reports{program.reporter};
-    reports.echo_lines = program.link.debug;
+    reports.echo_lines = program.reporter.tracing;
     return reports;
 }
 
@@ -58,8 +58,7 @@ void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t
 bool load_and_burn(Program& program, MemoryKind kind, const char* name)
 {
     return read_input_file(program.memory(kind), name, program.mem_image, reports_of(program)) &&
-           burn_memory(program.link, program.eeprom_write, kind, program.mem_image,
-                       program.reporter);
+           burn_memory(program.link, program.part(), program.eeprom_write, kind, program.mem_image);
 }
 
 bool save_image_range(Program& program, MemoryKind kind, const char* name)
@@ -88,8 +87,8 @@ void save_from_console(Program& program, const SavedMemory& memory)
     if (!ask_file_name(program, memory.file_prompt, file_name)) return;
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    if (!get_mem_range(program.console, program.link.debug, memory.range_name, nullptr, nullptr, 0,
-                       0, program.memory(memory.kind).last_address(), &start, &end,
+    if (!get_mem_range(program.console, program.reporter.tracing, memory.range_name, nullptr,
+                       nullptr, 0, 0, program.memory(memory.kind).last_address(), &start, &end,
                        program.address_reading())) {
         program.end(0);
     }
@@ -119,8 +118,7 @@ void option_load_eeprom(Program& program, const char*, char* const* args)
     enter_programming_mode(program);
     const MemoryKind kind = MemoryKind::FILE_EEPROM;
     if (!read_input_file(program.memory(kind), file, args[0], program.mem_image, reports) ||
-        !burn_memory(program.link, program.eeprom_write, kind, program.mem_image,
-                     program.reporter)) {
+        !burn_memory(program.link, program.part(), program.eeprom_write, kind, program.mem_image)) {
         program.mark_run_failed();
     }
 }

@@ -20,8 +20,8 @@ void display_fuses(Program& program)
 {
     const Part& part = program.part();
     const FuseBytes values = read_fuses(program.link, part);
-    show_fuse_bits(part, values);
-    show_fuse_reading(part, values);
+    show_fuse_bits(program.reporter, part, values);
+    show_fuse_reading(program.reporter, part, values);
 }
 
 }  // namespace
@@ -41,8 +41,8 @@ void option_write_fuses(Program& program, const char* option, char* const* args)
     std::vector<std::uint8_t> values;
     for (int i = 0; i < given; ++i) {
         std::uint16_t value = 0;
-        if (!get_mem_range(program.console, program.link.debug, "", args[i], nullptr, 16, 0, 0xFF,
-                           &value, nullptr)) {
+        if (!get_mem_value(program.console, program.reporter.tracing, "", args[i], 16, 0, 0xFF,
+                           &value)) {
             program.end(1);
         }
         values.push_back(static_cast<std::uint8_t>(value));
@@ -66,7 +66,7 @@ void option_write_fuses(Program& program, const char* option, char* const* args)
     if (refuse_lockouts(program, read_fuses(program.link, part), wanted)) program.end(1);
     FuseBytes read{};
     if (!write_and_read_back(program, wanted, read)) program.end(1);
-    show_fuse_reading(part, read);
+    show_fuse_reading(program.reporter, part, read);
     warn_about_clock(program, read);
 }
 

@@ -85,7 +85,7 @@ bool write_and_read_back(Program& program, const FuseBytes& wanted, FuseBytes& r
     const FuseLayout& layout = fuse_layout(part.fuses);
     write_fuses(program.link, part, wanted);
     read = read_fuses(program.link, part);
-    show_fuse_bits(part, read);
+    show_fuse_bits(program.reporter, part, read);
     bool took = true;
     for (std::size_t byte = 0; byte < layout.bytes; ++byte) {
         if (fuse_byte_took(layout, byte, wanted[byte], read[byte])) continue;

@@ -24,7 +24,7 @@ std::int16_t option_number(const char* text)
 
 void option_debug(Program& program, const char*, char* const*)
 {
-    program.link.debug = true;
+    program.reporter.tracing = true;
 }
 
 void option_delay_factor(Program& program, const char* option, char* const*)

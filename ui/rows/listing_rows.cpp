@@ -39,7 +39,7 @@ void list_from_arguments(Program& program, const Listing& listing, char* const* 
     enter_programming_mode(program);
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    if (!get_mem_range(program.console, program.link.debug, "", args[0], args[1], 0, 0,
+    if (!get_mem_range(program.console, program.reporter.tracing, "", args[0], args[1], 0, 0,
                        program.memory(listing.kind).last_address(), &start, &end,
                        program.address_reading())) {
         program.end(1);
@@ -54,8 +54,8 @@ void list_from_console(Program& program, const Listing& listing)
 {
     std::uint16_t start = 0;
     std::uint16_t end = 0;
-    if (!get_mem_range(program.console, program.link.debug, listing.name, nullptr, nullptr, 0, 0,
-                       program.memory(listing.kind).last_address(), &start, &end,
+    if (!get_mem_range(program.console, program.reporter.tracing, listing.name, nullptr, nullptr, 0,
+                       0, program.memory(listing.kind).last_address(), &start, &end,
                        program.address_reading())) {
         program.end(0);
     }

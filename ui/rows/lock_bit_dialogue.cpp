@@ -5,6 +5,7 @@
 
 #include "device/lock_bits.h"
 #include "ui/console.h"
+#include "ui/rows/confirmation.h"
 
 namespace lptprog {
 
@@ -51,10 +52,7 @@ void write_lock_bits(Program& program)
     const LockChoice* choice = ask_choice(program);
     if (choice == nullptr) return;
     std::printf("%s", choice->announcement);
-    std::printf("Are you sure (Y/N)? ");
-    char answer[LINE_BUF_SIZE + 1] = {};
-    if (!program.console.read_line(answer, LINE_BUF_SIZE)) return;
-    if (answer[0] != 'y' && answer[0] != 'Y') return;
+    if (!confirmed(program.console)) return;
     std::printf("Sending command\n");
     send_lock_bits(program.link, program.part(), choice->mode);
 }

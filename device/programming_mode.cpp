@@ -1,6 +1,6 @@
-#include "link/programming_mode.h"
+#include "device/programming_mode.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "link/cable.h"
 #include "link/exchange.h"
@@ -32,26 +32,17 @@ Reply send(Link& link, const std::uint8_t (&instruction)[4])
 
 void enabled(Link& link)
 {
-    if (link.debug) std::printf("Chip enabled \n");
+    link.reporter.trace("Chip enabled \n");
     link.chip_enabled = true;
 }
 
 }  // namespace
 
-DeviceCodes read_device_codes(Link& link)
+std::optional<DeviceCodes> enable_programming(Link& link,
+                                              const std::vector<DeviceCodes>& without_echo)
 {
-    DeviceCodes codes{};
-    for (std::uint8_t i = 0; i < codes.size(); ++i) {
-        codes[i] = send_instruction(link, READ_DEVICE_CODE, 0x00, i, 0x00).r4;
-    }
-    return codes;
-}
-
-bool enable_programming(Link& link)
-{
-    if (!locate_cable(link)) return false;
-    if (link.chip_enabled) return true;
-    if (link.debug) std::printf("Sending the programming enable command\n");
+    if (!locate_cable(link)) return std::nullopt;
+    link.reporter.trace("Sending the programming enable command\n");
     assert_reset(link);
     port_delay(link, 20);
     link.write(link.base, RESET);
@@ -61,21 +52,19 @@ bool enable_programming(Link& link)
     for (int attempt = 1; attempt <= ENABLE_ATTEMPTS; ++attempt) {
         const Reply reply = send(link, PROGRAMMING_ENABLE);
         port_delay(link, 4);
-        if (link.debug) std::printf("r3=%x \n", reply.r3);
+        link.reporter.trace("r3=%x \n", reply.r3);
         // The chip answers one byte late, so the echo of 0x53 arrives with the third byte.
         if (reply.r3 == PROGRAMMING_ENABLE[1]) {
             enabled(link);
-            link.device_codes = read_device_codes(link);
-            return true;
+            return read_device_codes(link);
         }
         // A chip that never echoes may have entered all the same. Its codes are read before the
         // extra clock below, which would put a chip in programming mode out of step.
-        if (link.enters_without_echo != nullptr) {
+        if (!without_echo.empty()) {
             const DeviceCodes codes = read_device_codes(link);
-            if (link.enters_without_echo(codes)) {
+            if (std::find(without_echo.begin(), without_echo.end(), codes) != without_echo.end()) {
                 enabled(link);
-                link.device_codes = codes;
-                return true;
+                return codes;
             }
         }
         // One extra clock moves a chip that is out of step by one bit towards the byte frame.
@@ -84,17 +73,18 @@ bool enable_programming(Link& link)
         link.write(link.base, 0x00);
         port_delay(link, 4);
     }
-    std::printf("Chip can not be enabled...\n");
+    link.reporter.note("Chip can not be enabled...\n");
     // The reasons follow the message on a terminal that shows both streams.
-    std::fflush(stdout);
-    std::fputs(NO_ANSWER_REASONS, stderr);
+    link.reporter.flush();
+    link.reporter.error("%s", NO_ANSWER_REASONS);
     assert_reset(link);
-    return false;
+    return std::nullopt;
 }
 
-bool chip_erase(Link& link, std::uint32_t erase_us)
+std::optional<DeviceCodes> chip_erase(Link& link, std::uint32_t erase_us,
+                                      const std::vector<DeviceCodes>& without_echo)
 {
-    std::printf("Sending the chip ERASE command\n");
+    link.reporter.note("Sending the chip ERASE command\n");
     send(link, CHIP_ERASE);
     const std::uint64_t erased_ns = link.now_ns() + std::uint64_t{erase_us} * 1000;
     port_delay(link, 20);
@@ -103,7 +93,7 @@ bool chip_erase(Link& link, std::uint32_t erase_us)
     link.write(link.base, RESET);
     port_delay(link, 20);
     link.chip_enabled = false;
-    return enable_programming(link);
+    return enable_programming(link, without_echo);
 }
 
 }  // namespace lptprog
