@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "port/bad_value.h"
+
 namespace lptprog::sim {
 namespace {
 
@@ -14,11 +16,6 @@ constexpr char VCD_VARIABLE[] = "LPTPROG_SIM_VCD";
 
 constexpr int LPT_COUNT = 3;
 constexpr int SYNC_ATTEMPTS = 8;
-
-std::string bad_value(const char* variable, const std::string& value, const std::string& why)
-{
-    return std::string(variable) + ": bad value \"" + value + "\" (" + why + ")";
-}
 
 std::string value_of(const EnvLookup& env, const char* variable)
 {

@@ -19,10 +19,11 @@ namespace {
 using Sources = std::vector<std::pair<std::string, std::string>>;
 
 const std::string PASSED =
-    "includes follow the layers: process port link device image ui (beside them: sim:port "
+    "includes follow the layers: process port port_policy port_linux link device image ui "
+    "(beside them: sim:port "
     "conv:image)\n";
 const std::string UP_A_LAYER =
-    " include(s) point up a layer; the order is: process port link "
+    " include(s) point up a layer; the order is: process port port_policy port_linux link "
     "device image ui\n";
 
 struct TreeCase {
@@ -57,6 +58,12 @@ const TreeCase tree_cases[] = {
      "",
      "device/read_out.cpp:3: includes \"image/memory_image.h\", which is not below device/\n1" +
          UP_A_LAYER},
+    {"port_seam_including_its_linux_backend_fails",
+     {{"port/access_pacer.cpp", "#include \"port_linux/host.h\"\n"}},
+     1,
+     "",
+     "port/access_pacer.cpp:1: includes \"port_linux/host.h\", which is not below port/\n1" +
+         UP_A_LAYER},
     {"unit_beside_the_stack_included_by_a_layer_fails",
      {{"ui/menu.cpp", "#include \"sim/bench.h\"\n"}},
      1,
@@ -80,7 +87,8 @@ const TreeCase tree_cases[] = {
      1,
      "",
      "tools/generate.cpp: tools/ is not a known folder; give it its place in .ci/check-layers\n"
-     "1 source(s) in no known folder: process port link device image ui, beside them sim:port "
+     "1 source(s) in no known folder: process port port_policy port_linux link device image ui, "
+     "beside them sim:port "
      "conv:image, above them tests fuzz benchmarks\n"},
 };
 

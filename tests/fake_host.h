@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "port/host.h"
+#include "port_linux/host.h"
 #include "tests/run_program.h"
 
 namespace lptprog::test {

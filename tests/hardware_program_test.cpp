@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "device/part.h"
-#include "port/privileges.h"
+#include "port_policy/privileges.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "sim/part.h"
