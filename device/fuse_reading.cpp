@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
+#include "port/frequency.h"
+
 namespace lptprog {
 
 namespace {
-
-constexpr std::uint64_t KHZ = 1'000;
-constexpr std::uint64_t MHZ = 1'000'000;
 
 constexpr ClockRate at(std::uint64_t hz)
 {

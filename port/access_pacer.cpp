@@ -18,8 +18,8 @@ void AccessPacer::start()
 void AccessPacer::start_write(std::uint16_t offset, std::uint8_t value)
 {
     if (offset == DATA_REGISTER) {
-        const bool sck = (value & CABLE_SCK) != 0;
-        const bool reset_held = (value & CABLE_RESET) == 0;
+        const bool sck = (value & SCK) != 0;
+        const bool reset_held = (value & RESET) == 0;
         sck_edge_ = sck != sck_;
         if (sck_edge_ && phase_timed_) {
             const std::uint64_t due = phase_start_ns_ + sck_phase_ns_;

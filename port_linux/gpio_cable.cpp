@@ -102,8 +102,8 @@ std::uint8_t GpioCable::read(std::uint16_t offset)
     pacer_.start();
     std::uint8_t value = 0xFF;
     if (offset == DATA_REGISTER) value = data_;
-    if (offset == STATUS_REGISTER) value = status();
-    if (offset == CONTROL_REGISTER) value = control_;
+    if (offset == status_offset) value = status();
+    if (offset == ctrl_offset) value = control_;
     pacer_.finish();
     return value;
 }
@@ -114,7 +114,7 @@ void GpioCable::write(std::uint16_t offset, std::uint8_t value)
     pacer_.start_write(offset, value);
     if (offset == DATA_REGISTER) set_outputs(value);
     // The cable's loop-back is emulated from this copy; no line goes out.
-    if (offset == CONTROL_REGISTER) control_ = value;
+    if (offset == ctrl_offset) control_ = value;
     pacer_.finish();
 }
 

@@ -213,7 +213,7 @@ int LinuxPort::claim_or_wait(int fd)
 std::uint8_t LinuxPort::read_register(Lpt& lpt, std::uint16_t offset)
 {
     if (lpt.route == Route::DIRECT) return host_.inb(lpt.base + offset);
-    if (offset == CONTROL_REGISTER) return lpt.control;
+    if (offset == ctrl_offset) return lpt.control;
     unsigned char value = 0xFF;
     const int result = host_.ioctl(lpt.fd, READ_REQUEST[offset], &value);
     if (result != 0) {
@@ -237,7 +237,7 @@ void LinuxPort::write_register(Lpt& lpt, std::uint16_t offset, std::uint8_t valu
         access_failed(lpt, result);
         return;
     }
-    if (offset == CONTROL_REGISTER) lpt.control = value & CONTROL_LINES;
+    if (offset == ctrl_offset) lpt.control = value & CONTROL_LINES;
 }
 
 void LinuxPort::access_failed(Lpt& lpt, int error)

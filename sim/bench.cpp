@@ -14,7 +14,7 @@ constexpr std::uint8_t EMPTY_BUS = 0xFF;
 
 // Inputs float high; BUSY (bit 7) reads inverted.
 constexpr std::uint8_t STATUS_NO_CABLE = 0x7F;
-static_assert(CABLE_RESET == LINE_RESET && CABLE_SCK == LINE_SCK && CABLE_MOSI == LINE_MOSI);
+static_assert(RESET == LINE_RESET && SCK == LINE_SCK && MOSI == LINE_MOSI);
 
 }  // namespace
 
@@ -73,7 +73,7 @@ std::uint8_t Bench::read(std::uint16_t address)
     switch (address - lpt_table[port]) {
         case DATA_REGISTER:
             return data_[port];
-        case STATUS_REGISTER:
+        case status_offset:
             return status(port);
         default:
             return control_[port];
@@ -89,7 +89,7 @@ void Bench::write(std::uint16_t address, std::uint8_t value)
         case DATA_REGISTER:
             write_data(port, value);
             return;
-        case STATUS_REGISTER:
+        case status_offset:
             return;  // the status register is input only
         default:
             control_[port] = value;
@@ -111,10 +111,10 @@ void Bench::write_data(int port, std::uint8_t value)
     if (port != target_port_ || changed == 0) return;
     if (port == miso_port_) {
         // A write that moves RESET and SCK together is taken as RESET first.
-        if ((changed & CABLE_RESET) != 0) target_.reset_edge((value & CABLE_RESET) != 0);
-        if ((changed & CABLE_SCK) != 0) {
-            if ((value & CABLE_SCK) != 0) {
-                target_.sck_rising((value & CABLE_MOSI) != 0, now_);
+        if ((changed & RESET) != 0) target_.reset_edge((value & RESET) != 0);
+        if ((changed & SCK) != 0) {
+            if ((value & SCK) != 0) {
+                target_.sck_rising((value & MOSI) != 0, now_);
             } else {
                 target_.sck_falling();
             }
