@@ -10,7 +10,7 @@
 
 #include "link/link.h"
 #include "port/access_pacer.h"
-#include "port/host.h"
+#include "port_linux/host.h"
 #include "process/reporter.h"
 #include "sim/bench.h"
 

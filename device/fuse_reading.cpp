@@ -1,11 +1,10 @@
 #include "device/fuse_reading.h"
 
+#include "port/frequency.h"
+
 namespace lptprog {
 
 namespace {
-
-constexpr std::uint64_t KHZ = 1'000;
-constexpr std::uint64_t MHZ = 1'000'000;
 
 constexpr ClockRate at(std::uint64_t hz)
 {

@@ -51,6 +51,7 @@ bool find_cable(Link& link)
                 link.reporter.note("Found LPT%d (GPIO %s)\n", i, chip.c_str());
             }
             link.base = lpt_table[i];
+            link.port().cable_found(link.base);
             return true;
         }
     }

@@ -9,18 +9,6 @@
 
 namespace lptprog {
 
-// Register offsets from a port's base address; the data register is the base itself.
-constexpr std::uint16_t status_offset = STATUS_REGISTER;
-constexpr std::uint16_t ctrl_offset = CONTROL_REGISTER;
-
-// The cable's lines (port/cable_wiring.h), by the names the program uses.
-constexpr std::uint8_t RESET = CABLE_RESET;
-constexpr std::uint8_t SCK = CABLE_SCK;
-constexpr std::uint8_t MOSI = CABLE_MOSI;
-constexpr std::uint8_t MISO = CABLE_MISO;
-constexpr std::uint8_t SENSE_DRIVE = CABLE_SENSE_DRIVE;
-constexpr std::uint8_t SENSE_RETURN = CABLE_SENSE_RETURN;
-
 // Probes LPT link.lpt_number (0, 1 and 2 for -1) through the cable's loop-back, even when a port
 // was located before, and keeps the base of the first port that passes in link.base. False when
 // none passes, after the lines on the error stream that say so and why.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "port/host.h"
+#include "port/clock.h"
 #include "port/target_clock.h"
 
 namespace lptprog {
@@ -15,8 +15,8 @@ public:
     static constexpr std::uint64_t ACCESS_NS = 1000;
 
     // `sck_phase_ns`: the shortest SCK high or low phase (port/target_clock.h).
-    explicit AccessPacer(Host& host, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS)
-        : host_(host), sck_phase_ns_(sck_phase_ns)
+    explicit AccessPacer(MonotonicClock& clock, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS)
+        : clock_(clock), sck_phase_ns_(sck_phase_ns)
     {
     }
 
@@ -31,7 +31,7 @@ public:
     void finish();
 
 private:
-    Host& host_;
+    MonotonicClock& clock_;
     const std::uint64_t sck_phase_ns_;
     std::uint64_t start_ns_ = 0;
     // When the previous access ended, as scheduled rather than as last seen on the clock.

@@ -29,6 +29,10 @@ public:
     virtual std::uint16_t io_base(std::uint16_t base) { return base; }
     // The GPIO chip whose lines stand in for the port at `base`; empty for a parallel port.
     virtual std::string gpio_chip(std::uint16_t /*base*/) { return {}; }
+    // The cable search found the cable on the port at `base`, and the run goes on there. A
+    // failure of that port from now on is the backend's to report where it happens: the search
+    // that would have said why is over.
+    virtual void cable_found(std::uint16_t /*base*/) {}
 };
 
 }  // namespace lptprog

@@ -14,8 +14,8 @@ constexpr std::uint8_t EMPTY_BUS = 0xFF;
 
 // Inputs float high; BUSY (bit 7) reads inverted.
 constexpr std::uint8_t STATUS_NO_CABLE = 0x7F;
-static_assert(lptprog::CABLE_RESET == LINE_RESET && lptprog::CABLE_SCK == LINE_SCK &&
-              lptprog::CABLE_MOSI == LINE_MOSI);
+static_assert(lptprog::RESET == LINE_RESET && lptprog::SCK == LINE_SCK &&
+              lptprog::MOSI == LINE_MOSI);
 
 }  // namespace
 
@@ -76,7 +76,7 @@ std::uint8_t Bench::read(std::uint16_t address)
     switch (address - lptprog::lpt_table[port]) {
         case lptprog::DATA_REGISTER:
             return data_[port];
-        case lptprog::STATUS_REGISTER:
+        case lptprog::status_offset:
             return status(port);
         default:
             return control_[port];
@@ -92,7 +92,7 @@ void Bench::write(std::uint16_t address, std::uint8_t value)
         case lptprog::DATA_REGISTER:
             write_data(port, value);
             return;
-        case lptprog::STATUS_REGISTER:
+        case lptprog::status_offset:
             return;  // the status register is input only
         default:
             control_[port] = value;
@@ -114,11 +114,10 @@ void Bench::write_data(int port, std::uint8_t value)
     if (port != target_port_ || changed == 0) return;
     if (port == miso_port_) {
         // A write that moves RESET and SCK together is taken as RESET first.
-        if ((changed & lptprog::CABLE_RESET) != 0)
-            target_.reset_edge((value & lptprog::CABLE_RESET) != 0);
-        if ((changed & lptprog::CABLE_SCK) != 0) {
-            if ((value & lptprog::CABLE_SCK) != 0) {
-                target_.sck_rising((value & lptprog::CABLE_MOSI) != 0, now_);
+        if ((changed & lptprog::RESET) != 0) target_.reset_edge((value & lptprog::RESET) != 0);
+        if ((changed & lptprog::SCK) != 0) {
+            if ((value & lptprog::SCK) != 0) {
+                target_.sck_rising((value & lptprog::MOSI) != 0, now_);
             } else {
                 target_.sck_falling();
             }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "port/bad_value.h"
+
 namespace bench {
 namespace {
 
@@ -14,11 +16,6 @@ constexpr char VCD_VARIABLE[] = "LPTPROG_SIM_VCD";
 
 constexpr int LPT_COUNT = 3;
 constexpr int SYNC_ATTEMPTS = 8;
-
-std::string bad_value(const char* variable, const std::string& value, const std::string& why)
-{
-    return std::string(variable) + ": bad value \"" + value + "\" (" + why + ")";
-}
 
 std::string value_of(const EnvLookup& env, const char* variable)
 {
@@ -71,17 +68,18 @@ bool parse_cables(const std::string& text, std::vector<int>& ports, std::string&
     if (text == "none") return true;
     std::vector<std::string> entries;
     if (!split_list(text, entries)) {
-        error = bad_value(CABLE_VARIABLE, text, "an entry of the list is empty");
+        error = lptprog::bad_value(CABLE_VARIABLE, text, "an entry of the list is empty");
         return false;
     }
     for (const std::string& entry : entries) {
         if (entry.size() != 1 || entry[0] < '0' || entry[0] >= '0' + LPT_COUNT) {
-            error = bad_value(CABLE_VARIABLE, entry, "LPT numbers are 0, 1 and 2, or none alone");
+            error = lptprog::bad_value(CABLE_VARIABLE, entry,
+                                       "LPT numbers are 0, 1 and 2, or none alone");
             return false;
         }
         const int port = entry[0] - '0';
         if (std::find(ports.begin(), ports.end(), port) != ports.end()) {
-            error = bad_value(CABLE_VARIABLE, entry, "LPT" + entry + " is listed twice");
+            error = lptprog::bad_value(CABLE_VARIABLE, entry, "LPT" + entry + " is listed twice");
             return false;
         }
         ports.push_back(port);
@@ -93,7 +91,7 @@ bool parse_part(const std::string& text, const Part*& part, std::string& error)
 {
     part = find_part(text);
     if (part != nullptr) return true;
-    error = bad_value(PART_VARIABLE, text, "the parts are " + part_names());
+    error = lptprog::bad_value(PART_VARIABLE, text, "the parts are " + part_names());
     return false;
 }
 
@@ -107,11 +105,11 @@ bool parse_fault(const std::string& entry, bool& sync_seen, BenchConfig& out, st
         out.no_target = true;
     } else if (name == "sync" && equals != std::string::npos) {
         if (!parse_number(argument, SYNC_ATTEMPTS, number) || number < 1) {
-            error = bad_value(FAULT_VARIABLE, entry, "sync takes 1 to 8");
+            error = lptprog::bad_value(FAULT_VARIABLE, entry, "sync takes 1 to 8");
             return false;
         }
         if (sync_seen) {
-            error = bad_value(FAULT_VARIABLE, entry, "sync is given twice");
+            error = lptprog::bad_value(FAULT_VARIABLE, entry, "sync is given twice");
             return false;
         }
         sync_seen = true;
@@ -119,16 +117,18 @@ bool parse_fault(const std::string& entry, bool& sync_seen, BenchConfig& out, st
     } else if (name == "stuck-flash" && equals != std::string::npos) {
         const unsigned last = out.part->flash_words - 1;
         if (!parse_number(argument, last, number)) {
-            error = bad_value(FAULT_VARIABLE, entry,
-                              "stuck-flash takes a word address 0 to " + std::to_string(last));
+            error =
+                lptprog::bad_value(FAULT_VARIABLE, entry,
+                                   "stuck-flash takes a word address 0 to " + std::to_string(last));
             return false;
         }
         out.target_faults.stuck_flash.set(number);
     } else if (name == "stuck-eeprom" && equals != std::string::npos) {
         const unsigned last = out.part->eeprom_bytes - 1;
         if (!parse_number(argument, last, number)) {
-            error = bad_value(FAULT_VARIABLE, entry,
-                              "stuck-eeprom takes a byte address 0 to " + std::to_string(last));
+            error = lptprog::bad_value(
+                FAULT_VARIABLE, entry,
+                "stuck-eeprom takes a byte address 0 to " + std::to_string(last));
             return false;
         }
         out.target_faults.stuck_eeprom.set(number);
@@ -136,17 +136,18 @@ bool parse_fault(const std::string& entry, bool& sync_seen, BenchConfig& out, st
         const bool hex = argument.size() == 8 && argument[0] == '0' &&
                          (argument[1] == 'x' || argument[1] == 'X');
         if (!hex || !parse_number(argument, 0xFFFFFF, number)) {
-            error = bad_value(FAULT_VARIABLE, entry,
-                              "codes takes three bytes as 0x and six hex digits");
+            error = lptprog::bad_value(FAULT_VARIABLE, entry,
+                                       "codes takes three bytes as 0x and six hex digits");
             return false;
         }
         out.target_faults.device_codes = {{static_cast<std::uint8_t>(number >> 16),
                                            static_cast<std::uint8_t>(number >> 8),
                                            static_cast<std::uint8_t>(number)}};
     } else {
-        error = bad_value(FAULT_VARIABLE, entry,
-                          "faults are no-target, sync=N, stuck-flash=A, stuck-eeprom=A and "
-                          "codes=C");
+        error =
+            lptprog::bad_value(FAULT_VARIABLE, entry,
+                               "faults are no-target, sync=N, stuck-flash=A, stuck-eeprom=A and "
+                               "codes=C");
         return false;
     }
     return true;
@@ -157,7 +158,7 @@ bool parse_faults(const std::string& text, BenchConfig& out, std::string& error)
     if (text.empty()) return true;
     std::vector<std::string> entries;
     if (!split_list(text, entries)) {
-        error = bad_value(FAULT_VARIABLE, text, "an entry of the list is empty");
+        error = lptprog::bad_value(FAULT_VARIABLE, text, "an entry of the list is empty");
         return false;
     }
     bool sync_seen = false;
@@ -182,7 +183,8 @@ bool parse_bench_config(const EnvLookup& env, BenchConfig& out, std::string& err
     if (!parse_faults(value_of(env, FAULT_VARIABLE), config, error)) return false;
     // One file cannot hold both: the waveform would overwrite the chip, or the chip the waveform.
     if (!config.vcd_path.empty() && config.vcd_path == config.chip_path) {
-        error = bad_value(VCD_VARIABLE, config.vcd_path, "the same file as LPTPROG_SIM_CHIP");
+        error =
+            lptprog::bad_value(VCD_VARIABLE, config.vcd_path, "the same file as LPTPROG_SIM_CHIP");
         return false;
     }
     out = std::move(config);

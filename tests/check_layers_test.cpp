@@ -20,13 +20,11 @@ namespace {
 
 using Sources = std::vector<std::pair<std::string, std::string>>;
 
+// The layers as the check names them, bottom up.
+const std::string LAYERS = "process port port_policy port_linux link device image burn ui";
 const std::string PASSED =
-    "includes and links follow the layers: process port link device image burn ui (beside them: "
-    "sim:port "
-    "conv:image)\n";
-const std::string UP_A_LAYER =
-    " include(s) point up a layer; the order is: process port link "
-    "device image burn ui\n";
+    "includes and links follow the layers: " + LAYERS + " (beside them: sim:port conv:image)\n";
+const std::string UP_A_LAYER = " include(s) point up a layer; the order is: " + LAYERS + "\n";
 
 struct TreeCase {
     const char* name;
@@ -69,6 +67,12 @@ const TreeCase tree_cases[] = {
      "",
      "device/read_out.cpp:3: includes \"image/memory_image.h\", which is not below device/\n1" +
          UP_A_LAYER},
+    {"port_seam_including_its_linux_backend_fails",
+     {{"port/access_pacer.cpp", "#include \"port_linux/host.h\"\n"}},
+     1,
+     "",
+     "port/access_pacer.cpp:1: includes \"port_linux/host.h\", which is not below port/\n1" +
+         UP_A_LAYER},
     {"unit_beside_the_stack_included_by_a_layer_fails",
      {{"ui/menu.cpp", "#include \"sim/bench.h\"\n"}},
      1,
@@ -95,7 +99,8 @@ const TreeCase tree_cases[] = {
      "",
      "device/CMakeLists.txt: lptprog_device links lptprog_image, which is not below device/\n"
      "ui/CMakeLists.txt: lptprog_ui links lptprog_sim, which is not below ui/\n"
-     "2 link(s) point up a layer; the order is: process port link device image burn ui\n"},
+     "2 link(s) point up a layer; the order is: " +
+         LAYERS + "\n"},
     {"test_header_in_the_product_fails",
      {{"link/cable.cpp", "#include \"tests/fake_host.h\"\n"}},
      1,
@@ -106,8 +111,8 @@ const TreeCase tree_cases[] = {
      1,
      "",
      "tools/generate.cpp: tools/ is not a known folder; give it its place in .ci/check-layers\n"
-     "1 source(s) in no known folder: process port link device image burn ui, beside them sim:port "
-     "conv:image, above them tests fuzz benchmarks\n"},
+     "1 source(s) in no known folder: " +
+         LAYERS + ", beside them sim:port conv:image, above them tests fuzz benchmarks\n"},
 };
 
 class CheckLayers : public ::testing::TestWithParam<TreeCase> {};

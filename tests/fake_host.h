@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "port/host.h"
+#include "port_linux/host.h"
 #include "tests/run_program.h"
 
 namespace lptprog::test {
@@ -308,6 +308,9 @@ public:
     // When the clock passes signal_at_ns, signal_at is raised once.
     int signal_at = 0;
     std::uint64_t signal_at_ns = 0;
+    // When not 0: the descriptor loses its claim at the data-register write after this many, in
+    // the middle of whatever the program was doing.
+    std::uint64_t claim_lost_after_data_writes = 0;
     // Raised once while a claim sleeps, which then ends with EINTR as the kernel's does.
     int signal_in_claim = 0;
     // The clock at each register access that reached the bus, when asked for.
@@ -359,6 +362,13 @@ private:
                 add_to_line(line, " ", *byte);
                 return 0;
             case PPWDATA:
+                if (claim_lost_after_data_writes != 0 &&
+                    ++data_writes > claim_lost_after_data_writes) {
+                    // No claim any more: ppdev answers this request, and every other register
+                    // request of the descriptor, with EINVAL.
+                    file.claimed = false;
+                    return -EINVAL;
+                }
                 note_bus_access();
                 if (port.wiring != nullptr) port.wiring->data_written(*byte, now_ns);
                 add_to_line(line, " ", *byte);
@@ -433,6 +443,7 @@ private:
     std::string root_;
     CallLog* log_;
     std::map<int, OpenFile> files_;
+    std::uint64_t data_writes = 0;
     std::map<std::string, FakeDevice*> device_at_;
     int next_fd_ = 3;
 };

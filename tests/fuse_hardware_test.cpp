@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "port/privileges.h"
+#include "port_policy/privileges.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "sim/part.h"

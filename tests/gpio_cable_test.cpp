@@ -1,7 +1,7 @@
 // The GPIO cable at the character device's boundary: the one request for the four lines, the
 // calls each register access makes, the registers as the parallel-port cable shows them, how long
 // each access lasts, and the reason given for a chip or line that cannot be had.
-#include "port/gpio_cable.h"
+#include "port_linux/gpio_cable.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "port/gpio_variable.h"
+#include "port/cable_wiring.h"
+#include "port_policy/gpio_variable.h"
+#include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
@@ -63,15 +65,16 @@ protected:
     test::ScratchFolder dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
+    Reporter reporter;
     test::TargetOnPins target;
     FakeGpioChip chip{host, 0, &target};
-    GpioCable cable{host, raspberry_pi_spi_pins(), host.paths};
+    GpioCable cable{host, reporter, raspberry_pi_spi_pins(), "lptprog", lpt_table[1], host.paths};
 };
 
 TEST_F(GpioCableTest, takes_the_four_lines_in_one_request_at_the_first_access_and_hands_them_back)
 {
     {
-        GpioCable own{host, raspberry_pi_spi_pins(), host.paths};
+        GpioCable own{host, reporter, raspberry_pi_spi_pins(), "lptprog", lpt_table[1], host.paths};
         own.open_chip();
         EXPECT_FALSE(chip.used(25));
 
@@ -197,9 +200,10 @@ TEST_P(GpioCableFailure, lines_out_of_reach_read_ff_take_no_write_and_say_why)
     const FailureCase& c = GetParam();
     test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
+    Reporter reporter;
     FakeGpioChip chip{host, c.chip_number, nullptr};
     c.arrange(host, chip);
-    GpioCable cable{host, raspberry_pi_spi_pins(), host.paths};
+    GpioCable cable{host, reporter, raspberry_pi_spi_pins(), "lptprog", lpt_table[1], host.paths};
     cable.open_chip();
 
     EXPECT_EQ(cable.read(STATUS), 0xFF);

@@ -1,5 +1,5 @@
 // LPTPROG_GPIO's grammar: what it accepts and the one line for each way it can be malformed.
-#include "port/gpio_variable.h"
+#include "port_policy/gpio_variable.h"
 
 #include <gtest/gtest.h>
 

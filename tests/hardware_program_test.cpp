@@ -1,6 +1,7 @@
 // The whole program for real hardware, started as its main starts it, on a fake host whose ppdev
 // driver has the cable and a target behind it: the waits hold up however fast the port is
-// reached, a loaded printer driver does not stop it, a card beside an onboard port is reached
+// reached, a port that fails in the middle of a burn is named once with its reason, a loaded
+// printer driver does not stop it, a card beside an onboard port is reached
 // through its variable, and the operator is told about the ports that were not searched. The
 // same on a board's GPIO chip with the target on its lines: whole programs byte-exact, the
 // line the exit handler leaves RESET at, and every reason the lines could not be had. And every
@@ -23,7 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "port/privileges.h"
+#include "device/part.h"
+#include "port_policy/privileges.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "tests/case_name.h"
@@ -113,6 +115,7 @@ struct ProgramCase {
     int chip_open_error = 0;
     int signal_at = 0;
     std::uint64_t signal_at_ns = 0;
+    std::uint64_t claim_lost_after_data_writes = 0;
     // Expected: the file out.rom, and the level RESET is left at before the lines go back.
     std::optional<std::string> saved;
     std::optional<bool> reset_high_at_end;
@@ -145,6 +148,10 @@ struct ProgramCase {
     ProgramCase& signal_after_ns(int signal, std::uint64_t ns)
     {
         return signal_at = signal, signal_at_ns = ns, *this;
+    }
+    ProgramCase& claim_lost_after(std::uint64_t data_writes)
+    {
+        return claim_lost_after_data_writes = data_writes, *this;
     }
     ProgramCase& run(std::vector<std::string> arguments) { return args = arguments, *this; }
     ProgramCase& saves(std::string contents) { return saved = std::move(contents), *this; }
@@ -209,6 +216,7 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
     host.signal_in_claim = run.signal_in_claim;
     host.signal_at = run.signal_at;
     host.signal_at_ns = run.signal_at_ns;
+    host.claim_lost_after_data_writes = run.claim_lost_after_data_writes;
     // 0.1 us an ioctl: far faster than the ISA bus that the delay counts were made for.
     host.ioctl_ns = 100;
     for (const auto& [name, value] : run.variables) {
@@ -262,6 +270,11 @@ const std::vector<std::string> LOAD_AND_LIST = {"-lp", "p.rom", "-dp", "0", "3"}
 const std::string NO_CABLE = "Can't find the AVR program cable on any LPT port!\n";
 const std::string NO_PORT_AT_LPT0 = "lptprog: LPT0 (0x3bc): no parallel port at this address\n";
 const std::string NO_PORT_AT_LPT2 = "lptprog: LPT2 (0x278): no parallel port at this address\n";
+// The port fails at the first byte of word 1: once, with its reason, then the failed verify.
+const std::string BURN_CUT_SHORT = "writing Flash memory (0-3)\n.\n0000 : ffff ffff ffff ffff\n";
+const std::string PORT_FAILED_ONCE =
+    "lptprog: LPT1 (0x378): {dev}/parport0: Invalid argument\n"
+    "Error! Write to flash memory low byte 0x001 failed! (0xff!=0x34)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     , HardwareProgram,
@@ -269,6 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
                           .ports({{0, 0x378}})
                           .run(LOAD_AND_LIST)
                           .ends("Found LPT1 (I/O base 0x378)\n" + BURN_AND_LIST, "", 0),
+                      ProgramCase("port_failing_in_the_middle_of_a_burn_says_why_once")
+                          .ports({{0, 0x378}})
+                          .claim_lost_after(1500)
+                          .run(LOAD_AND_LIST)
+                          .ends("Found LPT1 (I/O base 0x378)\n" + BURN_CUT_SHORT, PORT_FAILED_ONCE,
+                                1),
                       ProgramCase("burns_beside_a_loaded_printer_driver")
                           .ports({{0, 0x378}})
                           .lp_loaded()

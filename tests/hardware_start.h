@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "port/privileges.h"
+#include "port_policy/privileges.h"
 #include "tests/fake_host.h"
 #include "ui/linux_start.h"
 

@@ -2,7 +2,7 @@
 // ioctl or I/O instruction for each register access, how long each access lasts, claiming and
 // releasing (also beside the printer driver), and the reasons it gives for ports it cannot
 // reach or did not search.
-#include "port/linux_port.h"
+#include "port_linux/linux_port.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,6 +77,7 @@ protected:
     test::ScratchFolder dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
+    Reporter reporter;
 };
 
 // --- Which device each LPT number reaches.
@@ -113,7 +114,7 @@ TEST_P(LinuxPortMapping, opens_and_claims_the_device_of_the_port_at_first_access
     add_ports(GetParam().kernel_ports);
     set_variables(GetParam().variables);
     std::filesystem::create_symlink(dir.file("dev/parport1"), dir.file("card"));
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
     host.register_value[PPRCONTROL] = 0x0C;
 
     EXPECT_EQ(port.read(lpt_table[GetParam().lpt] + ctrl_offset), 0x0C);
@@ -167,7 +168,7 @@ TEST_F(LinuxPortTest, port_given_to_another_lpt_by_a_variable_is_not_reached_twi
 {
     add_ports({{0, 0xD010}, {1, 0xE000}});
     set_variables({{"LPTPROG_LPT0", "{dev}/parport1"}});
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
 
     EXPECT_EQ(port.read(lpt_table[1] + status_offset), 0xFF);
 
@@ -216,7 +217,7 @@ TEST_P(LinuxPortAccess, reaches_the_register_with_its_own_call)
         host.add_port(0, 0x378);
     }
     host.register_value = {{PPRDATA, 0x06}, {PPRSTATUS, 0x5F}, {PPRCONTROL, 0x0E}};
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
     port.write(0x378, 0x00);  // opens and claims first, so the log below shows one access
     const std::size_t opening = log.lines().size();
 
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinuxPortTest, control_copy_is_read_once_at_the_claim_and_follows_every_write)
 {
     host.add_port(0, 0x378);
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
 
     EXPECT_EQ(port.read(0x37A), 0x0C);
     port.write(0x37A, 0x0E);
@@ -280,7 +281,7 @@ TEST_F(LinuxPortTest, direct_io_only_where_the_kernel_has_no_port)
 {
     host.add_port(0, 0x378);
     host.ioperm_error = 0;
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
 
     port.write(0x378, 0x01);
     port.write(0x278, 0x01);
@@ -293,7 +294,7 @@ TEST_F(LinuxPortTest, direct_io_only_where_the_kernel_has_no_port)
 TEST_F(LinuxPortTest, unreachable_port_reads_ff_and_takes_no_write)
 {
     host.load_driver();
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
 
     EXPECT_EQ(port.read(0x379), 0xFF);
     port.write(0x378, 0x01);
@@ -309,7 +310,7 @@ TEST_F(LinuxPortTest, claims_each_port_once_exclusively_and_releases_it_at_the_e
 {
     add_ports({{0, 0x378}, {1, 0x278}});
     {
-        LinuxPort port(host, lpt_table, "lptprog", host.paths);
+        LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
         for (int round = 0; round < 3; ++round) {
             port.write(0x378, 0x01);
             port.write(0x278, 0x02);
@@ -338,7 +339,7 @@ TEST_F(LinuxPortTest, open_all_opens_every_port_and_leaves_the_claims_to_first_u
 {
     add_ports({{0, 0x378}});
     host.ioperm_error = 0;
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
 
     port.open_all();
     port.write(0x378, 0x01);
@@ -361,10 +362,10 @@ TEST_F(LinuxPortTest, releases_the_port_after_the_exit_handlers_last_write)
         {
             static CallLog child_log(log_path);
             static FakeHost child_host(dir.path(), child_log);
+            static Reporter child_reporter;
             child_host.add_port(0, 0x378);
-            static LinuxPort port(child_host, lpt_table, "lptprog", paths);
-            static Reporter reporter;
-            static Link link(port, reporter);
+            static LinuxPort port(child_host, child_reporter, lpt_table, "lptprog", paths);
+            static Link link(port, child_reporter);
             register_exit_handler(link);
             link.base = 0x378;
             link.write(link.base, MOSI);
@@ -383,7 +384,7 @@ TEST_F(LinuxPortTest, exclusive_registration_refused_beside_lp_falls_back_to_a_s
 {
     host.add_port(0, 0x378).printer_driver = true;
     {
-        LinuxPort port(host, lpt_table, "lptprog", host.paths);
+        LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
         port.write(0x378, 0x01);
         EXPECT_EQ(port.unreachable_report(0x378), "");
     }
@@ -398,7 +399,7 @@ TEST_F(LinuxPortTest, shared_claim_waits_while_lp_prints)
 {
     host.add_port(0, 0x378).printer_driver = true;
     host.parports[0].print_job_ns = 250'000'000;
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
 
     port.write(0x378, 0x01);
 
@@ -414,7 +415,7 @@ TEST_F(LinuxPortTest, stop_signal_ends_a_claim_that_waits_for_lp)
     EXPECT_EXIT(
         {
             install_stop_signals([](int status) { std::exit(status); });
-            static LinuxPort port(host, lpt_table, "lptprog", host.paths);
+            static LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
             port.write(0x378, 0x01);
             std::exit(0);
         },
@@ -437,7 +438,7 @@ protected:
         port.write(0x378, 0x00);
     }
 
-    LinuxPort port{host, lpt_table, "lptprog", host.paths};
+    LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths};
 };
 
 TEST_F(LinuxPortPacing, control_read_makes_no_call_and_lasts_one_microsecond)
@@ -493,7 +494,6 @@ TEST_P(LinuxPortDelay, five_units_at_the_default_factor_last_ten_milliseconds)
 {
     host.ioctl_ns = static_cast<std::uint64_t>(GetParam());
     open_port(false);
-    Reporter reporter;
     Link link(port, reporter);
     link.base = 0x378;
     const std::size_t calls = log.lines().size();
@@ -516,7 +516,6 @@ TEST_F(LinuxPortPacing, stop_signal_ends_the_program_in_the_middle_of_a_long_del
     EXPECT_EXIT(
         {
             install_stop_signals([](int status) { std::exit(status); });
-            Reporter reporter;
             Link link(port, reporter);
             link.base = 0x378;
             port_delay(link, 100);
@@ -596,8 +595,7 @@ TEST_P(LinuxPortReason, find_cable_says_why_the_port_is_out_of_reach)
         "Can't find the AVR program cable on LPT1!\n" +
         (reason_case.reason.empty() ? "" : with_paths(reason_case.reason, dir.path()) + "\n");
 
-    LinuxPort port(host, lpt_table, "lptprog", paths);
-    Reporter reporter;
+    LinuxPort port(host, reporter, lpt_table, "lptprog", paths);
     Link link(port, reporter);
     link.lpt_number = 1;
     testing::internal::CaptureStderr();
@@ -719,8 +717,7 @@ TEST_P(LinuxPortUnsearched, no_cable_names_each_port_not_searched_and_the_variab
     for (const std::string& line : GetParam().lines)
         expected += with_paths(line, dir.path()) + "\n";
 
-    LinuxPort port(host, lpt_table, "lptprog", host.paths);
-    Reporter reporter;
+    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
     Link link(port, reporter);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(find_cable(link));

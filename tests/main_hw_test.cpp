@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "port/privileges.h"
+#include "port_policy/privileges.h"
 #include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"

@@ -1,6 +1,6 @@
 // Giving up lent privileges: the ports are opened first, then the group and user IDs and the
 // capabilities go for good, and the ports stay usable.
-#include "port/privileges.h"
+#include "port_policy/privileges.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "link/cable.h"
-#include "port/linux_port.h"
+#include "port_linux/linux_port.h"
+#include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
 #include "tests/scratch_folder.h"
@@ -141,7 +142,8 @@ protected:
     test::ScratchFolder dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
-    LinuxPort port{host, lpt_table, "lptprog", host.paths};
+    Reporter reporter;
+    LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths};
 };
 
 class PrivilegeDrop : public DropBench, public ::testing::WithParamInterface<StartCase> {};
@@ -152,7 +154,9 @@ TEST_P(PrivilegeDrop, opens_the_ports_then_gives_up_what_was_lent_and_keeps_port
     FakeCredentials credentials(log, start.ids, start.privileged_start, start.capabilities);
     std::string error;
 
-    ASSERT_TRUE(open_ports_and_drop_privileges(credentials, port, error)) << error;
+    ASSERT_TRUE(open_ports_and_drop_privileges(
+        credentials, [&] { port.open_all(); }, error))
+        << error;
     port.write(0x378, 0x01);
 
     std::vector<std::string> expected;
@@ -206,7 +210,9 @@ TEST_F(PrivilegeDropBesideLp, set_user_id_start_claims_shared_without_opening_ag
     FakeCredentials credentials(log, {USER, 0, 0, GROUP, GROUP, GROUP}, true, true);
     std::string error;
 
-    ASSERT_TRUE(open_ports_and_drop_privileges(credentials, port, error)) << error;
+    ASSERT_TRUE(open_ports_and_drop_privileges(
+        credentials, [&] { port.open_all(); }, error))
+        << error;
     host.open_error["/dev/parport0"] = EACCES;
     const std::size_t dropped = log.lines().size();
     port.write(0x378, 0x01);
@@ -227,7 +233,8 @@ TEST_F(PrivilegeDropFailure, a_refused_setresuid_stops_the_program)
     credentials.refuse_setresuid = true;
     std::string error;
 
-    EXPECT_FALSE(open_ports_and_drop_privileges(credentials, port, error));
+    EXPECT_FALSE(open_ports_and_drop_privileges(
+        credentials, [&] { port.open_all(); }, error));
     EXPECT_EQ(error, "cannot give up privileges: setresuid: Operation not permitted");
 }
 
@@ -255,7 +262,8 @@ TEST_P(PrivilegeWayBack, any_way_back_stops_the_program)
     credentials.*c.broken = true;
     std::string error;
 
-    EXPECT_FALSE(open_ports_and_drop_privileges(credentials, port, error));
+    EXPECT_FALSE(open_ports_and_drop_privileges(
+        credentials, [&] { port.open_all(); }, error));
     EXPECT_EQ(error, "cannot give up privileges: they can still be taken back");
 }
 

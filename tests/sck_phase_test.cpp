@@ -13,8 +13,8 @@
 #include "link/exchange.h"
 #include "link/link.h"
 #include "port/cable_wiring.h"
-#include "port/linux_port.h"
 #include "port/target_clock.h"
+#include "port_linux/linux_port.h"
 #include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
@@ -55,6 +55,7 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
         SCOPED_TRACE(direct ? "direct I/O" : "ppdev");
         test::ScratchFolder dir;
         test::FakeHost host{dir.path(), nullptr};
+        Reporter reporter;
         // A host far faster than the ISA bus.
         host.ioctl_ns = 100;
         if (direct) {
@@ -63,8 +64,7 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
         } else {
             host.add_port(0, 0x378);
         }
-        LinuxPort port{host, lpt_table, "lptprog", host.paths, c.phase_ns};
-        Reporter reporter;
+        LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths, c.phase_ns};
         Link link(port, reporter);
         link.base = 0x378;
         port.write(0x378, 0x00);

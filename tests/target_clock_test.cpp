@@ -1,6 +1,6 @@
 // LPTPROG_TARGET_CLOCK's grammar: the clocks it accepts, and the one line for each way it can be
 // malformed.
-#include "port/target_clock.h"
+#include "port_policy/target_clock_variable.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "port/cable_wiring.h"
-#include "port/gpio_start.h"
-#include "port/linux_port.h"
 #include "port/target_clock.h"
+#include "port_linux/gpio_start.h"
+#include "port_linux/linux_port.h"
+#include "port_policy/target_clock_variable.h"
 #include "process/end_program.h"
 #include "process/program_name.h"
 #include "ui/startup.h"
@@ -20,7 +21,8 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
 {
     const char* name = program_name_from(argc > 0 ? argv[0] : nullptr);
     std::string error;
-    const std::optional<std::uint64_t> target_clock_hz = target_clock_from_environment(host, error);
+    const std::optional<std::uint64_t> target_clock_hz =
+        target_clock_from_variable(host.environment(TARGET_CLOCK_VARIABLE), error);
     if (!target_clock_hz) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
@@ -30,11 +32,12 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
     static Reporter reporter;
     // Built before run_program registers the exit handler, so the ports are released and closed
     // only after the handler's last write.
-    static LinuxPort port(host, lpt_table, name, paths, phase_ns);
+    static LinuxPort port(host, reporter, lpt_table, name, paths, phase_ns);
     Port* const installed =
-        port_with_gpio_cable(host, port, lpt_table, name, paths, phase_ns, error);
+        port_with_gpio_cable(host, reporter, port, lpt_table, name, paths, phase_ns, error);
     // Before any option is looked at: nothing the operator names may be opened with lent rights.
-    if (installed == nullptr || !open_ports_and_drop_privileges(credentials, port, error)) {
+    if (installed == nullptr || !open_ports_and_drop_privileges(
+                                    credentials, [] { port.open_all(); }, error)) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }

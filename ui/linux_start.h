@@ -4,8 +4,8 @@
 #pragma once
 
 #include "device/prog_mem_byte.h"
-#include "port/host.h"
-#include "port/privileges.h"
+#include "port_linux/host.h"
+#include "port_policy/privileges.h"
 
 namespace lptprog {
 

@@ -1,6 +1,6 @@
 // lptprog and lptprog-ee on the PC's own parallel ports under Linux.
-#include "port/host.h"
-#include "port/privileges.h"
+#include "port_linux/host.h"
+#include "port_policy/privileges.h"
 #include "ui/eeprom_setting.h"
 #include "ui/linux_start.h"
 

@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "device/fuse_reading.h"
+#include "port/frequency.h"
 #include "port/target_clock.h"
 
 namespace lptprog {
 
 namespace {
-
-constexpr std::uint64_t KHZ = 1'000;
-constexpr std::uint64_t MHZ = 1'000'000;
 
 const char* lockout_reason(Lockout lockout)
 {

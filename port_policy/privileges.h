@@ -5,11 +5,10 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace lptprog {
-
-class LinuxPort;
 
 struct ProcessIds {
     uid_t real_uid, effective_uid, saved_uid;
@@ -42,9 +41,11 @@ public:
     bool has_capabilities() override;
 };
 
-// When the program runs with more privileges than its user has, opens every port with them and
-// then gives them up, checking that they cannot be taken back. False, with the reason in error,
-// when they could not be given up: the program must not go on then.
-bool open_ports_and_drop_privileges(Credentials& credentials, LinuxPort& port, std::string& error);
+// When the program runs with more privileges than its user has, opens every port with them
+// (`open_ports`) and then gives them up, checking that they cannot be taken back. False, with the
+// reason in error, when they could not be given up: the program must not go on then.
+[[nodiscard]] bool open_ports_and_drop_privileges(Credentials& credentials,
+                                                  const std::function<void()>& open_ports,
+                                                  std::string& error);
 
 }  // namespace lptprog

@@ -1,8 +1,10 @@
-#include "port/gpio_variable.h"
+#include "port_policy/gpio_variable.h"
 
 #include <cstddef>
 #include <set>
 #include <vector>
+
+#include "port/bad_value.h"
 
 namespace lptprog {
 namespace {
@@ -105,12 +107,17 @@ std::string check(const std::string& value, GpioCableConfig& config)
 
 }  // namespace
 
+bool gpio_cable_wanted(const std::optional<std::string>& value)
+{
+    return value && !value->empty();
+}
+
 std::optional<GpioCableConfig> parse_gpio_variable(const std::string& value, std::string& error)
 {
     GpioCableConfig config;
     const std::string reason = check(value, config);
     if (reason.empty()) return config;
-    error = std::string(GPIO_VARIABLE) + ": bad value " + quoted(value) + " (" + reason + ")";
+    error = bad_value(GPIO_VARIABLE, value, reason);
     return {};
 }
 

@@ -2,23 +2,30 @@
 // parallel port: data bits 0 to 2 drive RESET, SCK and MOSI, status bit 4 reads MISO, and the
 // rest reads as the parallel-port cable does, its loop-back included. The lines are reached
 // through the kernel's GPIO character device; every access is paced to one microsecond,
-// and every SCK phase to the chip's clock.
+// and every SCK phase to the chip's clock. A line call that fails while the run uses the cable is
+// reported at once, in one line on the error stream, and the lines are given up: later accesses
+// make no call, so one failure gives one line. While the cable is searched, a failure is kept for
+// the search, which says why the cable could not be used.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "port/access_pacer.h"
-#include "port/gpio_variable.h"
-#include "port/host.h"
 #include "port/target_clock.h"
+#include "port_linux/host.h"
+#include "port_policy/gpio_variable.h"
+#include "process/reporter.h"
 
 namespace lptprog {
 
 class GpioCable {
 public:
-    // `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
-    GpioCable(Host& host, GpioCableConfig config, HostPaths paths = {},
+    // The cable stands in for LPT config.lpt at `base`; a line that fails once taken is reported
+    // through `reporter`, in a line that begins with `program_name`. `sck_phase_ns` is the
+    // shortest SCK phase that the chip's clock allows.
+    GpioCable(Host& host, Reporter& reporter, GpioCableConfig config, std::string program_name,
+              std::uint16_t base, HostPaths paths = {},
               std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
     // Closes the line request, which hands the lines back to the kernel, and the chip.
     ~GpioCable();
@@ -32,6 +39,9 @@ public:
     // `offset` is the register: 0 data, 1 status, 2 control.
     std::uint8_t read(std::uint16_t offset);
     void write(std::uint16_t offset, std::uint8_t value);
+
+    // Whether the cable search found the cable here, so that the run uses it.
+    void set_in_run(bool in_run) { in_run_ = in_run; }
 
     // Why the lines cannot be reached, without a line end; empty while they can.
     const std::string& unreachable_reason() const { return reason_; }
@@ -47,12 +57,16 @@ private:
     std::uint8_t status();
     void set_outputs(std::uint8_t data);
     void give_up(const std::string& reason);
+    void access_failed(int error);
     std::string busy_reason();
     std::string lines_hint() const;
     std::string line_name(std::uint32_t offset) const;
 
     Host& host_;
+    Reporter& reporter_;
     const GpioCableConfig config_;
+    const std::string program_name_;
+    const std::uint16_t base_;
     const std::string device_;
     AccessPacer pacer_;
     State state_ = State::UNOPENED;
@@ -63,6 +77,7 @@ private:
     // No line behind it: the control register keeps what was written, from a PC port's 0x0C.
     std::uint8_t control_ = 0x0C;
     std::string reason_;
+    bool in_run_ = false;
 };
 
 }  // namespace lptprog

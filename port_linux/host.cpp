@@ -1,4 +1,4 @@
-#include "port/host.h"
+#include "port_linux/host.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

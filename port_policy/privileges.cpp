@@ -1,4 +1,4 @@
-#include "port/privileges.h"
+#include "port_policy/privileges.h"
 
 #include <linux/capability.h>
 #include <sys/auxv.h>
@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "port/linux_port.h"
 
 namespace lptprog {
 namespace {
@@ -80,7 +78,8 @@ bool SystemCredentials::has_capabilities()
     return false;
 }
 
-bool open_ports_and_drop_privileges(Credentials& credentials, LinuxPort& port, std::string& error)
+bool open_ports_and_drop_privileges(Credentials& credentials,
+                                    const std::function<void()>& open_ports, std::string& error)
 {
     const ProcessIds start = credentials.ids();
     // Root's rights are its own: nothing was lent to a program that root started.
@@ -92,7 +91,7 @@ bool open_ports_and_drop_privileges(Credentials& credentials, LinuxPort& port, s
         return true;
     }
 
-    port.open_all();
+    open_ports();
 
     // The group first: once the user ID is gone, so is the right to change groups. The
     // supplementary groups are the user's own and stay, so the user's files stay readable.

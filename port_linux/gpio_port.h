@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "port/gpio_cable.h"
 #include "port/port.h"
+#include "port_linux/gpio_cable.h"
 
 namespace lptprog {
 
@@ -24,6 +24,7 @@ public:
     std::vector<std::string> unsearched_reports() override;
     std::uint16_t io_base(std::uint16_t base) override;
     std::string gpio_chip(std::uint16_t base) override;
+    void cable_found(std::uint16_t base) override;
 
 private:
     bool on_cable(std::uint16_t address) const;

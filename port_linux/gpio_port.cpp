@@ -1,9 +1,9 @@
-#include "port/gpio_port.h"
+#include "port_linux/gpio_port.h"
 
 #include <utility>
 
 #include "port/cable_wiring.h"
-#include "port/lpt_report.h"
+#include "port_policy/lpt_report.h"
 
 namespace lptprog {
 
@@ -47,6 +47,12 @@ std::uint16_t GpioPort::io_base(std::uint16_t base)
 std::string GpioPort::gpio_chip(std::uint16_t base)
 {
     return base == base_ ? cable_.chip() : others_.gpio_chip(base);
+}
+
+void GpioPort::cable_found(std::uint16_t base)
+{
+    cable_.set_in_run(base == base_);
+    others_.cable_found(base);
 }
 
 bool GpioPort::on_cable(std::uint16_t address) const

@@ -1,4 +1,4 @@
-#include "port/lpt_report.h"
+#include "port_policy/lpt_report.h"
 
 #include <cstdio>
 

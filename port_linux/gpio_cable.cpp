@@ -1,4 +1,4 @@
-#include "port/gpio_cable.h"
+#include "port_linux/gpio_cable.h"
 
 #include <linux/gpio.h>
 
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "port/cable_wiring.h"
+#include "port_policy/lpt_report.h"
 
 namespace lptprog {
 namespace {
@@ -38,10 +39,14 @@ std::string access_hint(int error)
 
 }  // namespace
 
-GpioCable::GpioCable(Host& host, GpioCableConfig config, HostPaths paths,
+GpioCable::GpioCable(Host& host, Reporter& reporter, GpioCableConfig config,
+                     std::string program_name, std::uint16_t base, HostPaths paths,
                      std::uint64_t sck_phase_ns)
     : host_(host),
+      reporter_(reporter),
       config_(std::move(config)),
+      program_name_(std::move(program_name)),
+      base_(base),
       device_(paths.dev + "/" + config_.chip),
       pacer_(host, sck_phase_ns)
 {
@@ -97,8 +102,8 @@ std::uint8_t GpioCable::read(std::uint16_t offset)
     pacer_.start();
     std::uint8_t value = 0xFF;
     if (offset == DATA_REGISTER) value = data_;
-    if (offset == STATUS_REGISTER) value = status();
-    if (offset == CONTROL_REGISTER) value = control_;
+    if (offset == status_offset) value = status();
+    if (offset == ctrl_offset) value = control_;
     pacer_.finish();
     return value;
 }
@@ -109,7 +114,7 @@ void GpioCable::write(std::uint16_t offset, std::uint8_t value)
     pacer_.start_write(offset, value);
     if (offset == DATA_REGISTER) set_outputs(value);
     // The cable's loop-back is emulated from this copy; no line goes out.
-    if (offset == CONTROL_REGISTER) control_ = value;
+    if (offset == ctrl_offset) control_ = value;
     pacer_.finish();
 }
 
@@ -157,7 +162,7 @@ std::uint8_t GpioCable::status()
     values.mask = MISO_LINE;
     if (const int result = host_.ioctl(lines_fd_, GPIO_V2_LINE_GET_VALUES_IOCTL, &values);
         result != 0) {
-        give_up(device_ + ": " + std::strerror(-result));
+        access_failed(result);
         return 0xFF;
     }
     return cable_status((values.bits & MISO_LINE) != 0, control_);
@@ -174,7 +179,7 @@ void GpioCable::set_outputs(std::uint8_t data)
     values.mask = changed;
     if (const int result = host_.ioctl(lines_fd_, GPIO_V2_LINE_SET_VALUES_IOCTL, &values);
         result != 0) {
-        give_up(device_ + ": " + std::strerror(-result));
+        access_failed(result);
     }
 }
 
@@ -186,6 +191,14 @@ void GpioCable::give_up(const std::string& reason)
         if (*fd >= 0) host_.close(*fd);
         *fd = -1;
     }
+}
+
+void GpioCable::access_failed(int error)
+{
+    give_up(device_ + ": " + std::strerror(-error));
+    if (!in_run_) return;
+    // Said where it happens: the operator would otherwise see only a byte that does not verify.
+    reporter_.error("%s\n", lpt_report(program_name_, config_.lpt, base_, reason_).c_str());
 }
 
 std::string GpioCable::busy_reason()

@@ -2,29 +2,37 @@
 // port, by direct I/O where it has not and the process may use it, and otherwise unreachable,
 // with the reason kept for the operator. Every access is paced to one microsecond, and every
 // SCK phase to the chip's clock.
+//
+// A ppdev call that fails on the port that the cable was found on, in the middle of a run, is
+// reported at once: one line on the error stream, "<program>: LPT<n> (0x<base>): <reason>". The
+// port is given up then, as a port that could not be reached at all: every later access reads 0xFF
+// and writes nothing without a call, so one failure gives one line. While the cable is searched,
+// a failure is kept for the search, which says why the port could not be used.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "port/access_pacer.h"
-#include "port/host.h"
+#include "port/cable_wiring.h"
 #include "port/port.h"
 #include "port/target_clock.h"
+#include "port_linux/host.h"
+#include "port_linux/parport_map.h"
+#include "process/reporter.h"
 
 namespace lptprog {
 
 class LinuxPort final : public Port {
 public:
-    // `bases` are the base addresses of LPT0, LPT1 and LPT2; reports begin with `program_name`;
-    // `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
-    LinuxPort(Host& host, const std::uint16_t (&bases)[3], std::string program_name,
-              HostPaths paths = {}, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
+    // `bases` are the base addresses of LPT0, LPT1 and LPT2; failures are reported through
+    // `reporter`, in lines that begin with `program_name`; `sck_phase_ns` is the shortest SCK
+    // phase that the chip's clock allows.
+    LinuxPort(Host& host, Reporter& reporter, const std::uint16_t (&bases)[LPT_COUNT],
+              std::string program_name, HostPaths paths = {},
+              std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
     // Releases and closes the ppdev devices. Built before the exit handler is registered, the
     // object goes only after the handler has made its last write.
     ~LinuxPort() override;
@@ -37,6 +45,7 @@ public:
     std::string unreachable_report(std::uint16_t base) override;
     std::vector<std::string> unsearched_reports() override;
     std::uint16_t io_base(std::uint16_t base) override;
+    void cable_found(std::uint16_t base) override;
 
     // Opens every port now (its ppdev device twice, so that a shared claim needs no new open, or
     // its direct I/O permission), for a process that is about to give up the privileges that
@@ -53,23 +62,13 @@ private:
         // A second descriptor for a shared claim, opened while the privileges still allow it.
         int spare_fd = -1;
         bool claimed = false;
+        // The cable is on this port and the run uses it.
+        bool in_run = false;
         // The control register as the kernel keeps it: ppdev answers PPRCONTROL from this copy
         // too, so reading the register through it would cost a system call and tell nothing.
         std::uint8_t control = 0;
         std::string device;
         std::string reason;
-    };
-    // What /proc tells about the kernel's parallel ports, read once.
-    struct KernelPorts {
-        bool driver_loaded = false;
-        std::map<std::uint16_t, int> number_at;  // base address -> N of /dev/parportN
-        std::map<int, std::uint16_t> base_of;    // N -> base address
-    };
-    // Which kernel port each LPT uses, from the LPTPROG_LPTn variables and the addresses.
-    struct Mapping {
-        std::array<std::optional<int>, 3> parport;
-        // A variable that names no ppdev device: the LPT is unreachable with this reason.
-        std::array<std::string, 3> refusal;
     };
 
     Lpt* port_at(std::uint16_t address);
@@ -80,25 +79,18 @@ private:
     int claim_or_wait(int fd);
     std::uint8_t read_register(Lpt& lpt, std::uint16_t offset);
     void write_register(Lpt& lpt, std::uint16_t offset, std::uint8_t value);
+    void access_failed(Lpt& lpt, int error);
     void close_device(Lpt& lpt);
     void give_up(Lpt& lpt, const std::string& reason);
-    std::string device_error(const Lpt& lpt, int error);
-    std::string no_port_reason(const Lpt& lpt);
+    std::string device_failure(const Lpt& lpt, int error);
     bool gpio_cable_set();
-    std::string parport_device(int number) const;
-    int suggested_lpt(int parport);
-    bool legacy_port_present();
-    const KernelPorts& kernel_ports();
-    const Mapping& mapping();
-    std::optional<int> variable_parport(int lpt, std::string& refusal);
 
     Host& host_;
+    Reporter& reporter_;
     const std::string program_name_;
-    const HostPaths paths_;
-    std::array<Lpt, 3> lpts_;
+    std::array<Lpt, LPT_COUNT> lpts_;
+    ParportMap parports_;
     AccessPacer pacer_;
-    std::optional<KernelPorts> kernel_ports_;
-    std::optional<Mapping> mapping_;
 };
 
 }  // namespace lptprog

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "port/clock.h"
+
 namespace lptprog {
 
 // Where the kernel publishes its parallel ports and their device files.
@@ -22,9 +24,8 @@ struct FileStatus {
     unsigned minor = 0;
 };
 
-class Host {
+class Host : public MonotonicClock {
 public:
-    virtual ~Host() = default;
     // Opens a device file for reading and writing: a descriptor, or -errno.
     virtual int open(const std::string& path) = 0;
     // 0, or -errno.
@@ -43,8 +44,6 @@ public:
     virtual int file_status(const std::string& path, FileStatus& status) = 0;
     // The value of an environment variable; none when it is not set.
     virtual std::optional<std::string> environment(const std::string& name) = 0;
-    // Nanoseconds of a clock that never jumps, from an arbitrary start.
-    virtual std::uint64_t monotonic_ns() = 0;
 };
 
 // The calls of the running kernel.

@@ -1,10 +1,14 @@
+#include "port_policy/target_clock_variable.h"
+
+#include "port/bad_value.h"
+#include "port/frequency.h"
 #include "port/target_clock.h"
 
 namespace lptprog {
 namespace {
 
-constexpr std::uint64_t LOWEST_HZ = 1'000;
-constexpr std::uint64_t HIGHEST_HZ = 100'000'000;
+constexpr std::uint64_t LOWEST_HZ = 1 * KHZ;
+constexpr std::uint64_t HIGHEST_HZ = 100 * MHZ;
 // Digits before and after the point together: more than enough for 100 MHz to the Hz.
 constexpr std::size_t MAX_DIGITS = 12;
 
@@ -15,7 +19,7 @@ std::string check(const std::string& value, std::uint64_t& hz)
     std::string digits = value;
     std::uint64_t multiplier = 1;
     if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'M')) {
-        multiplier = digits.back() == 'k' ? 1'000 : 1'000'000;
+        multiplier = digits.back() == 'k' ? KHZ : MHZ;
         digits.pop_back();
     }
     const std::size_t point = digits.find('.');
@@ -44,13 +48,13 @@ std::optional<std::uint64_t> parse_target_clock(const std::string& value, std::s
     std::uint64_t hz = 0;
     const std::string reason = check(value, hz);
     if (reason.empty()) return hz;
-    error = std::string(TARGET_CLOCK_VARIABLE) + ": bad value \"" + value + "\" (" + reason + ")";
+    error = bad_value(TARGET_CLOCK_VARIABLE, value, reason);
     return {};
 }
 
-std::optional<std::uint64_t> target_clock_from_environment(Host& host, std::string& error)
+std::optional<std::uint64_t> target_clock_from_variable(const std::optional<std::string>& value,
+                                                        std::string& error)
 {
-    const std::optional<std::string> value = host.environment(TARGET_CLOCK_VARIABLE);
     if (!value || value->empty()) return DEFAULT_TARGET_CLOCK_HZ;
     return parse_target_clock(*value, error);
 }
