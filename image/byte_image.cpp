@@ -12,10 +12,11 @@ DeviceMemory device_memory(MemoryKind kind, const Part& part)
 {
     const char* part_name = &part == &default_part() ? nullptr : part.name;
     if (kind == MemoryKind::FILE_PROGRAM) {
-        return {kind,     PROGRAM_MAP.cell_bytes, part.flash_words, "program memory", "word", 6,
-                part_name};
+        return {
+            kind, PROGRAM_MAP.cell_bytes, part.flash_words, "program memory", "word", 6, part_name,
+            &part};
     }
-    return {kind, EEPROM_MAP.cell_bytes, part.eeprom_bytes, "EEPROM", "byte", 4, part_name};
+    return {kind, EEPROM_MAP.cell_bytes, part.eeprom_bytes, "EEPROM", "byte", 4, part_name, &part};
 }
 
 const DeviceMemory PROGRAM_MEMORY = device_memory(MemoryKind::FILE_PROGRAM, default_part());
@@ -26,6 +27,14 @@ std::string memory_holds(const DeviceMemory& memory)
     std::string text = format_message("%s holds %zu bytes", memory.name, memory.bytes());
     if (memory.part_name != nullptr) text += format_message(" on the %s", memory.part_name);
     return text;
+}
+
+LinkedWindow linked_window(const DeviceMemory& memory)
+{
+    if (memory.kind == MemoryKind::FILE_EEPROM) {
+        return {AVR_GCC_EEPROM_ADDRESS, AVR_GCC_FUSE_ADDRESS};
+    }
+    return {0, AVR_GCC_RAM_ADDRESS};
 }
 
 ByteImage empty_image(const DeviceMemory& memory)

@@ -29,6 +29,8 @@ struct DeviceMemory {
     // The part whose memory it is, named by the report of a file that does not fit it; nullptr
     // for the default part, whose reports have always named none.
     const char* part_name;
+    // The part whose memory it is, whatever the reports name.
+    const Part* part;
 
     std::size_t bytes() const { return cells * cell_bytes; }
     std::uint16_t last_address() const { return static_cast<std::uint16_t>(cells - 1); }
@@ -51,6 +53,14 @@ std::string memory_holds(const DeviceMemory& memory);
 constexpr std::uint64_t AVR_GCC_RAM_ADDRESS = 0x800000;
 constexpr std::uint64_t AVR_GCC_EEPROM_ADDRESS = 0x810000;
 constexpr std::uint64_t AVR_GCC_FUSE_ADDRESS = 0x820000;
+
+// The addresses where avr-gcc links the memory, from first up to, not including, end: program
+// memory below the RAM, the EEPROM up to the fuses.
+struct LinkedWindow {
+    std::uint64_t first;
+    std::uint64_t end;
+};
+LinkedWindow linked_window(const DeviceMemory& memory);
 
 // One entry per byte of the memory: the value a file gives, or nothing where it gives none.
 using ByteImage = std::vector<std::optional<std::uint8_t>>;
