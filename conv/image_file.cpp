@@ -108,9 +108,15 @@ std::optional<LoadedImage> load_image(const DeviceMemory& memory, const char* na
         return std::nullopt;
     }
     if (*format == InputFormat::MEMORY_FILE) return load_memory_file(memory, file, name, reporter);
-    auto image = read_toolchain_file(memory, file, name, CONVERTER_READING, conv_reports(reporter));
-    if (!image) return std::nullopt;
-    return LoadedImage{*format, std::move(*image)};
+    auto read = read_toolchain_file(memory, file, name, CONVERTER_READING, conv_reports(reporter));
+    if (!read) return std::nullopt;
+    // An ELF file without data for the memory was not meant for it; Intel HEX without data
+    // records is the empty .eep file of a project without EEPROM data.
+    if (*format == InputFormat::ELF && !given_cells(memory, read->image)) {
+        report_no_data(conv_reports(reporter), name, memory, *format);
+        return std::nullopt;
+    }
+    return LoadedImage{*format, std::move(read->image)};
 }
 
 bool save_image(const DeviceMemory& memory, FileFormat format, const ByteImage& image,

@@ -26,18 +26,24 @@ constexpr int STATUS_DIFFERENT = 1;
 // A file that --compare cannot read or refuses: no answer to the question, like cmp's trouble.
 constexpr int STATUS_COMPARE_TROUBLE = 2;
 
+// On the error stream after a usage error, on standard output when asked for with --help.
+void print_usage(lptprog::Reporter& reporter, lptprog::ReportLevel level)
+{
+    reporter.report(level,
+                    "Usage: %s [-e] [-p PART] IN OUT\n"
+                    "       %s [-e] [-p PART] --compare A B\n"
+                    "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
+                    "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
+                    "--compare: status 0 when A and B, in any of these formats, hold the same\n"
+                    "image, 1 when they differ.\n"
+                    "-p: the part whose memory the images must fit, by its name (ATmega328P);\n"
+                    "the %s without it.\n",
+                    CONV_NAME, CONV_NAME, lptprog::default_part().name);
+}
+
 int usage(lptprog::Reporter& reporter)
 {
-    reporter.error(
-        "Usage: %s [-e] [-p PART] IN OUT\n"
-        "       %s [-e] [-p PART] --compare A B\n"
-        "Converts Intel HEX to a ROM file (program memory) or, with -e, an EEP file\n"
-        "(EEPROM), or such a file to Intel HEX: the input's content decides which.\n"
-        "--compare: status 0 when A and B, in any of these formats, hold the same\n"
-        "image, 1 when they differ.\n"
-        "-p: the part whose memory the images must fit, by its name (ATmega328P);\n"
-        "the %s without it.\n",
-        CONV_NAME, CONV_NAME, lptprog::default_part().name);
+    print_usage(reporter, lptprog::ReportLevel::ERROR);
     return STATUS_USAGE;
 }
 
@@ -115,6 +121,12 @@ int main(int argc, char** argv)
             part_name = argv[++i];
         } else if (std::strcmp(arg, "--compare") == 0 && !comparing && files.empty()) {
             comparing = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            print_usage(reporter, lptprog::ReportLevel::NOTE);
+            return 0;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            reporter.note("%s %s\n", CONV_NAME, LPTPROG_VERSION);
+            return 0;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return usage(reporter);
         } else {
@@ -125,6 +137,10 @@ int main(int argc, char** argv)
     const lptprog::Part* part =
         part_name != nullptr ? lptprog::find_part_named(part_name) : &lptprog::default_part();
     if (part == nullptr) return unknown_part(reporter, part_name);
+    // An image that fits the default part may still be meant for another.
+    if (part_name == nullptr) {
+        reporter.note("Checked against the %s; -p PART picks another part\n", part->name);
+    }
 
     const lptprog::DeviceMemory memory = lptprog::device_memory(
         eeprom ? lptprog::MemoryKind::FILE_EEPROM : lptprog::MemoryKind::FILE_PROGRAM, *part);

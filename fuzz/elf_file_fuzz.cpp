@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(read.image == empty_image(memory), "a refusal gives no data");
         return 0;
     }
-    fuzz::check(given_cells(memory, read.image).has_value(), "an accepted file gives data");
+    fuzz::check(!read.device || !read.device->empty(), "a noted device has a name");
     return 0;
 }

@@ -28,6 +28,14 @@ std::string memory_holds(const DeviceMemory& memory)
     return text;
 }
 
+LinkedWindow linked_window(const DeviceMemory& memory)
+{
+    if (memory.kind == MemoryKind::FILE_EEPROM) {
+        return {AVR_GCC_EEPROM_ADDRESS, AVR_GCC_FUSE_ADDRESS};
+    }
+    return {0, AVR_GCC_RAM_ADDRESS};
+}
+
 ByteImage empty_image(const DeviceMemory& memory)
 {
     return ByteImage(memory.bytes());

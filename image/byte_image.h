@@ -52,6 +52,14 @@ constexpr std::uint64_t AVR_GCC_RAM_ADDRESS = 0x800000;
 constexpr std::uint64_t AVR_GCC_EEPROM_ADDRESS = 0x810000;
 constexpr std::uint64_t AVR_GCC_FUSE_ADDRESS = 0x820000;
 
+// The addresses where avr-gcc links the memory, from first up to, not including, end: program
+// memory below the RAM, the EEPROM up to the fuses.
+struct LinkedWindow {
+    std::uint64_t first;
+    std::uint64_t end;
+};
+LinkedWindow linked_window(const DeviceMemory& memory);
+
 // One entry per byte of the memory: the value a file gives, or nothing where it gives none.
 using ByteImage = std::vector<std::optional<std::uint8_t>>;
 

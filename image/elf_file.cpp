@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,20 +32,66 @@ struct Segment {
     std::uint64_t size;
 };
 
-// Where the memory's data lies among avr-gcc's addresses, and where the next memory begins.
-struct LinkedMemory {
-    std::uint64_t first;
-    std::uint64_t end;
-    const char* missing;
-};
+// avr-libc's start-up code names the device that the program was built for (-mmcu) in a note of
+// this section, of type 1, whose owner is "AVR".
+constexpr char DEVICE_NOTE_SECTION[] = ".note.gnu.avr.deviceinfo";
+constexpr char DEVICE_NOTE_OWNER[] = "AVR";
+constexpr GElf_Word DEVICE_NOTE_TYPE = 1;
+// The descriptor's words, each 32 bits little-endian: flash start and size, SRAM start and size,
+// EEPROM start and size; then the table of string offsets, whose first word is its own length in
+// bytes and whose second is the offset of the device's name in the strings that follow it.
+constexpr std::size_t NOTE_WORD = 4;
+constexpr std::size_t NOTE_OFFSET_TABLE = 6 * NOTE_WORD;
 
-LinkedMemory linked_memory(const DeviceMemory& memory)
+std::uint32_t note_word(const unsigned char* bytes)
 {
-    if (memory.kind == MemoryKind::FILE_EEPROM) {
-        return {AVR_GCC_EEPROM_ADDRESS, AVR_GCC_FUSE_ADDRESS,
-                "no EEPROM data: no loadable segment at 0x810000 (.eeprom)"};
+    return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
+           static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The device's name in the note's descriptor; nothing when the descriptor is too short for it or
+// the name is empty or does not end within it.
+std::optional<std::string> device_in_descriptor(const unsigned char* descriptor, std::size_t size)
+{
+    if (size < NOTE_OFFSET_TABLE + 2 * NOTE_WORD) return std::nullopt;
+    const std::uint64_t table_bytes = note_word(descriptor + NOTE_OFFSET_TABLE);
+    const std::uint64_t name_offset = note_word(descriptor + NOTE_OFFSET_TABLE + NOTE_WORD);
+    const std::uint64_t name = NOTE_OFFSET_TABLE + table_bytes + name_offset;
+    if (table_bytes < 2 * NOTE_WORD || name >= size) return std::nullopt;
+    const auto* first = reinterpret_cast<const char*>(descriptor + name);
+    const auto* last = reinterpret_cast<const char*>(descriptor + size);
+    const auto* end = std::find(first, last, '\0');
+    if (end == last || end == first) return std::nullopt;
+    return std::string(first, end);
+}
+
+// The device that avr-gcc's device note names; nothing when the file has no such note or libelf
+// cannot read it, which leaves the program as good as one built before the note existed.
+std::optional<std::string> noted_device(Elf* elf)
+{
+    std::size_t section_names = 0;
+    if (elf_getshdrstrndx(elf, &section_names) != 0) return std::nullopt;
+    for (Elf_Scn* section = elf_nextscn(elf, nullptr); section != nullptr;
+         section = elf_nextscn(elf, section)) {
+        GElf_Shdr header;
+        if (gelf_getshdr(section, &header) == nullptr || header.sh_type != SHT_NOTE) continue;
+        const char* name = elf_strptr(elf, section_names, header.sh_name);
+        if (name == nullptr || std::strcmp(name, DEVICE_NOTE_SECTION) != 0) continue;
+        Elf_Data* data = elf_getdata(section, nullptr);
+        if (data == nullptr || data->d_buf == nullptr) return std::nullopt;
+        const auto* bytes = static_cast<const unsigned char*>(data->d_buf);
+        GElf_Nhdr note;
+        std::size_t owner = 0;
+        std::size_t descriptor = 0;
+        for (std::size_t offset = 0, next = 0;
+             (next = gelf_getnote(data, offset, &note, &owner, &descriptor)) != 0; offset = next) {
+            if (note.n_type == DEVICE_NOTE_TYPE && note.n_namesz == sizeof DEVICE_NOTE_OWNER &&
+                std::memcmp(bytes + owner, DEVICE_NOTE_OWNER, sizeof DEVICE_NOTE_OWNER) == 0) {
+                return device_in_descriptor(bytes + descriptor, note.n_descsz);
+            }
+        }
     }
-    return {0, AVR_GCC_RAM_ADDRESS, "no program memory data: no loadable segment below 0x800000"};
+    return std::nullopt;
 }
 
 // Why the identification bytes are not an AVR program's; empty when they are.
@@ -134,12 +181,11 @@ bool apart(std::vector<Segment> segments, std::string& reason)
 }
 
 // Copies the memory's segments into the image; false with the reason when one lies beyond the
-// memory or none is there.
+// memory.
 bool place_segments(const std::vector<Segment>& segments, const std::string& bytes,
                     const DeviceMemory& memory, ByteImage& image, std::string& reason)
 {
-    const LinkedMemory linked = linked_memory(memory);
-    bool placed = false;
+    const LinkedWindow linked = linked_window(memory);
     for (const Segment& segment : segments) {
         if (segment.address < linked.first || segment.address >= linked.end) continue;
         const std::uint64_t start = segment.address - linked.first;
@@ -154,17 +200,15 @@ bool place_segments(const std::vector<Segment>& segments, const std::string& byt
         for (std::uint64_t i = 0; i < segment.size; ++i) {
             image[start + i] = static_cast<std::uint8_t>(bytes[segment.offset + i]);
         }
-        placed = true;
     }
-    if (!placed) reason = linked.missing;
-    return placed;
+    return true;
 }
 
 }  // namespace
 
 ElfReadResult read_avr_elf(std::string& bytes, const DeviceMemory& memory)
 {
-    ElfReadResult result{empty_image(memory), std::nullopt};
+    ElfReadResult result{empty_image(memory), std::nullopt, std::nullopt};
     const auto refused = [&result, &memory](std::string reason) {
         result.image = empty_image(memory);
         result.error = std::move(reason);
@@ -198,6 +242,7 @@ ElfReadResult read_avr_elf(std::string& bytes, const DeviceMemory& memory)
         !place_segments(segments, bytes, memory, result.image, reason)) {
         return refused(reason);
     }
+    result.device = noted_device(elf.get());
     return result;
 }
 

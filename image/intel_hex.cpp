@@ -134,43 +134,31 @@ bool parse_record(std::string_view line, Record& record, std::string& reason)
     return true;
 }
 
-// How EEPROM bytes are addressed, and how the file has addressed them so far.
-struct EepromAddressing {
-    EepromLinkAddress link_address;
-    // Set by the first EEPROM byte placed: whether it lay at avr-gcc's link address.
-    std::optional<bool> at_link_address;
-};
+// The memory's address of the byte at the file's address: Place::AT it, Place::NOWHERE when it
+// lies in another memory's window of a linked file, Place::REFUSED with the reason when the
+// memory has no address for it.
+enum class Place { AT, NOWHERE, REFUSED };
 
-// The memory's address of the byte at the file's address; false with the reason when the memory
-// has none for it.
-bool memory_address(std::uint64_t file_address, const DeviceMemory& memory,
-                    EepromAddressing& addressing, std::uint64_t& address, std::string& reason)
+Place memory_address(std::uint64_t file_address, const DeviceMemory& memory, bool linked_file,
+                     std::uint64_t& address, std::string& reason)
 {
     const bool eeprom = memory.kind == MemoryKind::FILE_EEPROM;
-    const bool linked = eeprom && addressing.link_address == EepromLinkAddress::TAKEN &&
-                        file_address >= AVR_GCC_EEPROM_ADDRESS;
-    address = linked ? file_address - AVR_GCC_EEPROM_ADDRESS : file_address;
-    if (address >= memory.bytes()) {
-        reason = format_message("data beyond the device: address 0x%04llx, ",
-                                static_cast<unsigned long long>(file_address)) +
-                 memory_holds(memory);
-        if (eeprom && addressing.link_address == EepromLinkAddress::REFUSED &&
-            file_address >= AVR_GCC_EEPROM_ADDRESS) {
-            reason +=
-                " (avr-gcc links .eeprom at 0x810000; avr-objcopy --change-section-lma "
-                ".eeprom=0 moves it to 0)";
-        }
-        return false;
+    address = file_address;
+    if (linked_file) {
+        const LinkedWindow window = linked_window(memory);
+        if (file_address < window.first || file_address >= window.end) return Place::NOWHERE;
+        address = file_address - window.first;
     }
-    if (!eeprom) return true;
-    if (!addressing.at_link_address) addressing.at_link_address = linked;
-    if (*addressing.at_link_address != linked) {
-        reason =
-            format_message("EEPROM data both from 0 and from avr-gcc's 0x810000: address 0x%04llx",
-                           static_cast<unsigned long long>(file_address));
-        return false;
+    if (address < memory.bytes()) return Place::AT;
+    reason = format_message("data beyond the device: address 0x%04llx, ",
+                            static_cast<unsigned long long>(file_address)) +
+             memory_holds(memory);
+    if (eeprom && !linked_file && file_address >= AVR_GCC_EEPROM_ADDRESS) {
+        reason +=
+            " (avr-gcc links .eeprom at 0x810000; avr-objcopy --change-section-lma "
+            ".eeprom=0 moves it to 0)";
     }
-    return true;
+    return Place::REFUSED;
 }
 
 // Stores the record's bytes from base + its offset on, up to the first that the memory has no
@@ -178,13 +166,14 @@ bool memory_address(std::uint64_t file_address, const DeviceMemory& memory,
 // no wrap within a segment: such a record is refused as beyond the device rather than placed at
 // low addresses.
 void place_data(const Record& record, std::uint64_t base, const DeviceMemory& memory,
-                EepromAddressing& addressing, ByteImage& image, std::string& reason)
+                bool linked_file, ByteImage& image, std::string& reason)
 {
     for (std::size_t i = 0; i < record.data.size(); ++i) {
         std::uint64_t address = 0;
-        if (!memory_address(base + record.offset + i, memory, addressing, address, reason)) {
-            return;
-        }
+        const Place place =
+            memory_address(base + record.offset + i, memory, linked_file, address, reason);
+        if (place == Place::REFUSED) return;
+        if (place == Place::NOWHERE) continue;
         const std::uint8_t value = record.data[i];
         std::optional<std::uint8_t>& byte = image[address];
         if (byte && *byte != value) {
@@ -197,33 +186,13 @@ void place_data(const Record& record, std::uint64_t base, const DeviceMemory& me
     }
 }
 
-void append_hex_byte(std::string& text, std::uint8_t byte)
+// Hands each data record, with the base address that the extended address records set, to
+// on_data, in the order of the text, which may refuse it by setting the reason. The first
+// refusal: a line that is no sound record, a record that on_data refused, a record after the
+// end-of-file record, or a text without one.
+template <typename OnData>
+std::optional<HexError> scan_records(std::string_view text, OnData on_data)
 {
-    constexpr char DIGITS[] = "0123456789ABCDEF";
-    text += DIGITS[byte >> 4];
-    text += DIGITS[byte & 0x0F];
-}
-
-void append_record(std::string& text, std::uint8_t type, std::size_t address,
-                   const std::vector<std::uint8_t>& data)
-{
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
-                                       static_cast<std::uint8_t>(address >> 8),
-                                       static_cast<std::uint8_t>(address), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    bytes.push_back(checksum_of(bytes, bytes.size()));
-    text += ':';
-    for (const std::uint8_t byte : bytes) append_hex_byte(text, byte);
-    text += '\n';
-}
-
-}  // namespace
-
-HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory,
-                             EepromLinkAddress link_address)
-{
-    HexReadResult result{empty_image(memory), std::nullopt};
-    EepromAddressing addressing{link_address, std::nullopt};
     // The UTF-8 byte order mark that some Windows editors put first.
     constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
     if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
@@ -261,7 +230,7 @@ HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory,
         } else if (parse_record(line, record, reason)) {
             switch (record.type) {
                 case DATA_RECORD:
-                    place_data(record, base, memory, addressing, result.image, reason);
+                    on_data(record, base, reason);
                     break;
                 case END_OF_FILE_RECORD:
                     ended = true;
@@ -277,15 +246,54 @@ HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory,
                     break;
             }
         }
-        if (!reason.empty()) {
-            result.error = HexError{line_number, reason};
-            return result;
-        }
+        if (!reason.empty()) return HexError{line_number, reason};
     }
-    if (!ended) {
-        // A file cut short loses its last records unseen.
-        result.error = HexError{line_number + 1, "no end-of-file record"};
+    // A file cut short loses its last records unseen.
+    if (!ended) return HexError{line_number + 1, "no end-of-file record"};
+    return std::nullopt;
+}
+
+void append_hex_byte(std::string& text, std::uint8_t byte)
+{
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    text += DIGITS[byte >> 4];
+    text += DIGITS[byte & 0x0F];
+}
+
+void append_record(std::string& text, std::uint8_t type, std::size_t address,
+                   const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
+                                       static_cast<std::uint8_t>(address >> 8),
+                                       static_cast<std::uint8_t>(address), type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes.push_back(checksum_of(bytes, bytes.size()));
+    text += ':';
+    for (const std::uint8_t byte : bytes) append_hex_byte(text, byte);
+    text += '\n';
+}
+
+}  // namespace
+
+HexReadResult read_intel_hex(std::string_view text, const DeviceMemory& memory,
+                             EepromLinkAddress link_address)
+{
+    HexReadResult result{empty_image(memory), std::nullopt};
+    // Data from avr-gcc's RAM address on shows a file that keeps avr-gcc's addresses, as
+    // avr-objcopy writes a whole program without -j: each memory is read from its own window.
+    bool linked_file = false;
+    if (link_address == EepromLinkAddress::TAKEN) {
+        // A refusal is met again by the reading below, at the same line.
+        static_cast<void>(scan_records(
+            text, [&linked_file](const Record& record, std::uint64_t base, std::string&) {
+                linked_file =
+                    linked_file || base + record.offset + record.data.size() > AVR_GCC_RAM_ADDRESS;
+            }));
     }
+    result.error =
+        scan_records(text, [&](const Record& record, std::uint64_t base, std::string& reason) {
+            place_data(record, base, memory, linked_file, result.image, reason);
+        });
     return result;
 }
 

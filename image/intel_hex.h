@@ -23,14 +23,16 @@ struct HexReadResult {
     std::optional<HexError> error;
 };
 
-// What Intel HEX EEPROM data at avr-gcc's link address of .eeprom, 0x810000, means.
+// What Intel HEX data at avr-gcc's addresses beyond program memory (0x800000 and on) means.
 enum class EepromLinkAddress {
-    // An address beyond the device, with a pointer to the avr-objcopy option that moves it to 0:
-    // lptprog-conv writes files that hold the chip's own addresses.
+    // An address beyond the device, with a pointer to the avr-objcopy option that moves
+    // .eeprom to 0: lptprog-conv writes files that hold the chip's own addresses.
     REFUSED,
-    // EEPROM address 0, as avr-objcopy writes .eeprom unless told otherwise: the programmer burns
-    // such a file as it is. A file that gives data both from 0 and from 0x810000 holds more than
-    // the .eeprom section, and is refused.
+    // A file that gives such data keeps avr-gcc's addresses, as avr-objcopy writes a program
+    // without -j: program memory is its data below 0x800000, the EEPROM its data from 0x810000
+    // (.eeprom) up to the fuses at 0x820000, and data elsewhere (fuses, lock bits, signature)
+    // is not read. A file without such data gives either memory from 0, as the chip addresses
+    // it. The programmer burns what avr-objcopy writes as it comes.
     TAKEN,
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "image/elf_file.h"
+#include "image/memory_kind.h"
 
 namespace lptprog {
 
@@ -20,9 +21,9 @@ constexpr std::size_t MAX_ELF_FILE = 1u << 24;
 
 }  // namespace
 
-std::optional<ByteImage> read_toolchain_file(const DeviceMemory& memory, InputFile& file,
-                                             const char* name, const ToolchainReading& reading,
-                                             const FileReports& reports)
+std::optional<ToolchainImage> read_toolchain_file(const DeviceMemory& memory, InputFile& file,
+                                                  const char* name, const ToolchainReading& reading,
+                                                  const FileReports& reports)
 {
     const bool hex = file.format() == InputFormat::INTEL_HEX;
     const std::size_t limit = hex ? MAX_HEX_TEXT : MAX_ELF_FILE;
@@ -40,15 +41,26 @@ std::optional<ByteImage> read_toolchain_file(const DeviceMemory& memory, InputFi
     }
     if (hex) {
         HexReadResult result = read_intel_hex(bytes, memory, reading.hex_eeprom_link_address);
-        if (!result.error) return std::move(result.image);
+        if (!result.error) return ToolchainImage{std::move(result.image), std::nullopt};
         reports.reporter.error("%s%s line %d: %s\n", reports.lead, name, result.error->line,
                                result.error->reason.c_str());
         return std::nullopt;
     }
     ElfReadResult result = read_avr_elf(bytes, memory);
-    if (!result.error) return std::move(result.image);
+    if (!result.error) return ToolchainImage{std::move(result.image), std::move(result.device)};
     reports.reporter.error("%s%s: %s\n", reports.lead, name, result.error->c_str());
     return std::nullopt;
+}
+
+void report_no_data(const FileReports& reports, const char* name, const DeviceMemory& memory,
+                    InputFormat format)
+{
+    const char* reason = memory.kind == MemoryKind::FILE_EEPROM
+                             ? "no EEPROM data: no loadable segment at 0x810000 (.eeprom)"
+                         : format == InputFormat::ELF
+                             ? "no program memory data: no loadable segment below 0x800000"
+                             : "no program memory data: no data record below 0x800000";
+    reports.reporter.error("%s%s: %s\n", reports.lead, name, reason);
 }
 
 }  // namespace lptprog

@@ -212,7 +212,7 @@ TEST_P(HexRefusal, names_the_line_and_the_reason)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexRefusal, ::testing::ValuesIn(refusal_cases), test::CaseName());
 
-// The programmer burns avr-objcopy's .eeprom as it comes, also at avr-gcc's link address.
+// The programmer burns avr-objcopy's files as they come, also at avr-gcc's link addresses.
 struct LinkAddressCase {
     const char* name;
     const DeviceMemory* memory;
@@ -229,6 +229,9 @@ void PrintTo(const LinkAddressCase& c, std::ostream* os)
 }
 
 const std::string AT_LINK_ADDRESS = ":02000004008179\n";
+const std::string WHOLE_PROGRAM = ":02000000AABB99\n:011FFF00CC15\n" + AT_LINK_ADDRESS +
+                                  ":020000001234B8\n:0101FF005AA5\n:02000004008278\n"
+                                  ":03000000D9FFFF26\n:00000001FF\n";
 
 const LinkAddressCase link_address_cases[] = {
     {"eeprom_at_the_link_address_is_address_0",
@@ -245,24 +248,47 @@ const LinkAddressCase link_address_cases[] = {
      {},
      2,
      "data beyond the device: address 0x810200, EEPROM holds 512 bytes"},
-    {"eeprom_from_0_then_from_the_link_address",
+    // A whole program as avr-objcopy writes it without -j: program memory from 0, .eeprom at
+    // 0x810000, the fuses at 0x820000. Each memory is read from its window, in any order of the
+    // records; the rest is not read.
+    {"eeprom_of_a_whole_program",
+     &EEPROM_MEMORY,
+     WHOLE_PROGRAM,
+     {{0, 0x12}, {1, 0x34}, {0x1FF, 0x5A}}},
+    {"program_memory_of_a_whole_program",
+     &PROGRAM_MEMORY,
+     WHOLE_PROGRAM,
+     {{0, 0xAA}, {1, 0xBB}, {0x1FFF, 0xCC}}},
+    {"program_memory_then_eeprom_from_the_link_address",
      &EEPROM_MEMORY,
      ":020000001234B8\n" + AT_LINK_ADDRESS + ":0101FF005AA5\n:00000001FF\n",
-     {},
-     3,
-     "EEPROM data both from 0 and from avr-gcc's 0x810000: address 0x8101ff"},
-    {"eeprom_from_the_link_address_then_from_0",
-     &EEPROM_MEMORY,
-     AT_LINK_ADDRESS + ":020000001234B8\n:020000040000FA\n:0101FF005AA5\n:00000001FF\n",
-     {},
-     4,
-     "EEPROM data both from 0 and from avr-gcc's 0x810000: address 0x01ff"},
+     {{0x1FF, 0x5A}}},
     {"program_memory_is_not_moved",
      &PROGRAM_MEMORY,
      AT_LINK_ADDRESS + ":020000001234B8\n:00000001FF\n",
+     {}},
+    {"eeprom_from_the_link_address_then_program_memory",
+     &EEPROM_MEMORY,
+     AT_LINK_ADDRESS + ":020000001234B8\n:020000040000FA\n:0101FF005AA5\n:00000001FF\n",
+     {{0, 0x12}, {1, 0x34}}},
+    {"whole_program_without_eeprom_data",
+     &EEPROM_MEMORY,
+     ":020000001234B8\n:02000004008278\n:01000000D926\n:00000001FF\n",
+     {}},
+    // Data at 0x800000 (RAM) or above is what tells a whole program: program memory beyond the
+    // chip below it is still refused.
+    {"program_memory_beyond_the_chip_in_a_whole_program",
+     &PROGRAM_MEMORY,
+     ":01200000AA35\n" + AT_LINK_ADDRESS + ":01000000AA55\n:00000001FF\n",
+     {},
+     1,
+     "data beyond the device: address 0x2000, program memory holds 8192 bytes"},
+    {"eeprom_beyond_the_chip_up_to_the_fuses",
+     &EEPROM_MEMORY,
+     AT_LINK_ADDRESS + ":01FFFF00AA57\n:00000001FF\n",
      {},
      2,
-     "data beyond the device: address 0x810000, program memory holds 8192 bytes"},
+     "data beyond the device: address 0x81ffff, EEPROM holds 512 bytes"},
 };
 
 class HexLinkAddress : public ::testing::TestWithParam<LinkAddressCase> {};

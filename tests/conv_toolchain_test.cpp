@@ -33,6 +33,8 @@ namespace {
 using test::RunResult;
 using test::ScratchFolder;
 
+const std::string& CHECKED = test::CONV_DEFAULT_PART;
+
 const std::string DATA_DIR = std::string(LPTPROG_SOURCE_DIR) + "/tests/data/";
 
 constexpr std::size_t FLASH_BYTES = 8192;
@@ -215,6 +217,62 @@ TEST_F(ToolchainRoundTrip, avr_gcc_program_with_eeprom_data_comes_back_from_the_
     ASSERT_TRUE(run_ok(objcopy, {"-O", "ihex", "-j", ".eeprom", "demo.elf", "linked.eeprom.hex"}));
     expect_burnt_as_converted("flash.hex", "eeprom.hex");
     expect_burnt_as_converted("flash.hex", "linked.eeprom.hex");
+    // The whole program in one Intel HEX file, as avr-objcopy writes it without -j: .eeprom at
+    // 0x810000, and avr-gcc's device note has no data of its own.
+    ASSERT_TRUE(run_ok(objcopy, {"-O", "ihex", "demo.elf", "whole.hex"}));
+    expect_burnt_as_converted("whole.hex", "whole.hex");
+}
+
+// The README's route for a program without EEPROM data: the ELF file, and the .eep that
+// avr-objcopy writes of its empty .eeprom, leave the EEPROM as it is and the run succeeds.
+TEST_F(ToolchainRoundTrip, avr_gcc_program_without_eeprom_data_burns_its_flash_alone)
+{
+    const std::string gcc = tool("avr-gcc");
+    const std::string objcopy = tool("avr-objcopy");
+    ASSERT_TRUE(
+        run_ok(gcc, {"-mmcu=at90s8515", "-Os", "-o", "app.elf", DATA_DIR + "no_eeprom_demo.c"}));
+    ASSERT_TRUE(
+        run_ok(objcopy, {"-O", "binary", "-j", ".text", "-j", ".data", "app.elf", "flash.bin"}));
+    ASSERT_TRUE(run_ok(objcopy, {"-O", "ihex", "-j", ".eeprom", "--change-section-lma", ".eeprom=0",
+                                 "app.elf", "app.eep"}));
+    ASSERT_EQ(test::read_file(dir.file("app.eep")), ":00000001FF\r\n");
+    const std::string flash = test::read_file(dir.file("flash.bin"));
+    // One progress dot: the program is far smaller than a dot's share of the flash.
+    ASSERT_LT(flash.size(), 256u);
+    const std::string written =
+        "writing Flash memory (0-" + std::to_string(flash.size() / 2 - 1) + ")\n.\n";
+
+    RunResult result = sim({DELAY, "-ce", "-lp", "app.elf", "-le", "app.elf"});
+    EXPECT_EQ(result.out, test::FOUND + "Sending the chip ERASE command\n" + written +
+                              "app.elf: no EEPROM data, the EEPROM is left as it is\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+
+    result = sim({DELAY, "-le", "app.eep", "-sp", "saved.rom"});
+    EXPECT_EQ(result.out, test::FOUND + "app.eep: no EEPROM data, the EEPROM is left as it is\n" +
+                              "Program memory file saved.rom written (0-" +
+                              std::to_string(flash.size() / 2 - 1) + ")\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(conv({"--compare", "app.elf", "saved.rom"}));
+}
+
+// avr-gcc notes the device that a program is built for (-mmcu): one built for another part than
+// the chip is burnt after a line that names both, one for the chip without it.
+TEST_F(ToolchainRoundTrip, avr_gcc_program_built_for_another_part_is_named)
+{
+    const std::string gcc = tool("avr-gcc");
+    for (const char* mcu : {"at90s8515", "atmega88"}) {
+        SCOPED_TRACE(mcu);
+        ASSERT_TRUE(run_ok(gcc, {std::string("-mmcu=") + mcu, "-Os", "-o", "app.elf",
+                                 DATA_DIR + "no_eeprom_demo.c"}));
+        const RunResult result = sim({DELAY, "-ce", "-lp", "app.elf"});
+        EXPECT_EQ(result.err, std::string(mcu) == "atmega88"
+                                  ? "app.elf: built for the ATmega88, the chip is an AT90S8515\n"
+                                  : "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("writing Flash memory (0-"), std::string::npos) << result.out;
+    }
 }
 
 TEST_F(ToolchainRoundTrip, avra_program_comes_back_from_the_chip)
@@ -356,7 +414,7 @@ TEST_P(CorpusFile, converts_to_the_image_srec_cat_reads_or_is_refused_with_the_r
             return;
         }
         case Outcome::NO_DATA:
-            EXPECT_EQ(result.out, std::string(c.eeprom ? "EEPROM" : "Program memory") + " file " +
+            EXPECT_EQ(result.out, CHECKED + (c.eeprom ? "EEPROM" : "Program memory") + " file " +
                                       output + " written (no data: empty file)\n");
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.status, 0);
@@ -389,7 +447,7 @@ TEST_P(CorpusFile, converts_to_the_image_srec_cat_reads_or_is_refused_with_the_r
                       std::string::npos);
             break;
     }
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, CHECKED);
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.file(output)));
 }
@@ -397,7 +455,7 @@ TEST_P(CorpusFile, converts_to_the_image_srec_cat_reads_or_is_refused_with_the_r
 // -lp (-le for an EEPROM file) burns each file of the corpus as it is into an erased chip as it
 // burns the ROM or EEP file that lptprog-conv makes of it: the same output and status, the same
 // chip word for word. A file that the converter refuses is refused with the converter's report,
-// and nothing is written.
+// and nothing is written; nor is anything for a file without data.
 TEST_P(CorpusFile, burns_as_its_conversion_or_is_refused_with_the_converters_report)
 {
     if (const std::string why = test::missing_outside_dir(CORPUS_DIR); !why.empty()) {
@@ -420,6 +478,25 @@ TEST_P(CorpusFile, burns_as_its_conversion_or_is_refused_with_the_converters_rep
     const RunResult direct = burn({load, input}, "direct.chip");
     const std::string direct_chip = test::read_file(dir.file("direct.chip"));
 
+    // The empty file that lptprog-conv makes of a file without data would burn nothing in a
+    // run that fails; the file itself leaves the EEPROM alone, and is refused for program memory.
+    if (c.outcome == Outcome::NO_DATA) {
+        if (c.eeprom) {
+            EXPECT_EQ(direct.out,
+                      test::FOUND + input + ": no EEPROM data, the EEPROM is left as it is\n");
+            EXPECT_EQ(direct.err, "");
+            EXPECT_EQ(direct.status, 0);
+        } else {
+            EXPECT_EQ(direct.out, test::FOUND);
+            EXPECT_EQ(direct.err,
+                      input + ": no program memory data: no data record below 0x800000\n");
+            EXPECT_EQ(direct.status, 1);
+        }
+        ASSERT_EQ(burn({"-dd"}, "untouched.chip").status, 0);
+        EXPECT_TRUE(direct_chip == test::read_file(dir.file("untouched.chip")))
+            << "a file without data has been written";
+        return;
+    }
     if (converted.status == 0) {
         const RunResult from_conversion = burn({load, output}, "converted.chip");
         EXPECT_EQ(direct.out, from_conversion.out);

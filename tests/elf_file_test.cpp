@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -98,6 +99,17 @@ const ReadCase read_cases[] = {
      bytes_from(0x1FFE, "ab")},
     {"last_eeprom_byte", &EEPROM_MEMORY, with_segments({ElfSegment(0x8101FF, "z")}).bytes(),
      bytes_from(0x1FF, "z")},
+    // avr-libc's FUSES begin where the EEPROM's window ends.
+    {"eeprom_beside_the_fuses", &EEPROM_MEMORY,
+     with_segments({text_segment(), eeprom_segment(), fuse_segment()}).bytes(),
+     bytes_from(0, EEPROM_DATA)},
+    // Nothing for the memory: the caller decides what that means.
+    {"no_program_memory_data", &PROGRAM_MEMORY, with_segments({eeprom_segment()}).bytes(), {}},
+    {"no_program_headers", &PROGRAM_MEMORY, with_segments({}).bytes(), {}},
+    {"no_eeprom_section",
+     &EEPROM_MEMORY,
+     with_segments({text_segment(), data_segment()}).bytes(),
+     {}},
 };
 
 class ElfRead : public ::testing::TestWithParam<ReadCase> {};
@@ -171,13 +183,6 @@ const RefusalCase refusal_cases[] = {
     {"overlap_in_any_order_of_the_table", &EEPROM_MEMORY,
      with_segments({eeprom_segment(), ElfSegment(0x80FFFF, "ab")}).bytes(),
      "segments 0 and 1 overlap at address 0x810000"},
-    // Nothing for the memory.
-    {"no_program_memory_data", &PROGRAM_MEMORY, with_segments({eeprom_segment()}).bytes(),
-     "no program memory data: no loadable segment below 0x800000"},
-    {"no_program_headers", &PROGRAM_MEMORY, with_segments({}).bytes(),
-     "no program memory data: no loadable segment below 0x800000"},
-    {"no_eeprom_section", &EEPROM_MEMORY, with_segments({text_segment(), data_segment()}).bytes(),
-     "no EEPROM data: no loadable segment at 0x810000 (.eeprom)"},
     // Beyond the chip.
     {"flash_beyond_8_kib", &PROGRAM_MEMORY,
      with_segments({ElfSegment(0x1FF0, std::string(32, 'a'))}).bytes(),
@@ -185,6 +190,10 @@ const RefusalCase refusal_cases[] = {
     {"code_of_a_larger_chip", &PROGRAM_MEMORY,
      with_segments({text_segment(), ElfSegment(0x10000, "far")}).bytes(),
      "data beyond the device: address 0x10000, program memory holds 8192 bytes"},
+    // The top of the program memory's window is still program memory.
+    {"program_data_at_the_top_of_its_window", &PROGRAM_MEMORY,
+     with_segments({text_segment(), ElfSegment(0x7FFFFF, "t")}).bytes(),
+     "data beyond the device: address 0x7fffff, program memory holds 8192 bytes"},
     {"eeprom_beyond_512_bytes", &EEPROM_MEMORY,
      with_segments({ElfSegment(0x8101F0, std::string(32, 'e'))}).bytes(),
      "data beyond the device: address 0x810200, EEPROM holds 512 bytes"},
@@ -201,6 +210,74 @@ TEST_P(ElfRefusal, says_why_in_one_line_and_gives_nothing)
     EXPECT_EQ(*result.error, c.reason);
     EXPECT_EQ(result.image, image_of(*c.memory, {}));
 }
+
+struct DeviceCase {
+    const char* name;
+    std::string file;
+    std::optional<std::string> device;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A note that is not the device note, or whose name cannot be found in its descriptor, names no
+// device: the file is read as one built before the note existed.
+std::string note_with(std::string note, std::size_t at, const std::string& bytes)
+{
+    return note.replace(at, bytes.size(), bytes);
+}
+
+ElfFile with_note(const std::string& section, std::uint32_t type, const std::string& note)
+{
+    ElfFile file = avr_gcc_program();
+    file.sections.push_back({section, type, note});
+    return file;
+}
+
+const std::string NOTE = test::avr_device_note("atmega88");
+// Where the descriptor's table of string offsets begins: after the note's header, its owner and
+// six words.
+constexpr std::size_t OFFSET_TABLE = 12 + 4 + 24;
+
+const DeviceCase device_cases[] = {
+    {"named_by_the_device_note", test::built_for(avr_gcc_program(), "atmega88").bytes(),
+     "atmega88"},
+    {"none_without_the_note", avr_gcc_program().bytes(), std::nullopt},
+    {"none_in_another_section", with_note(".note.gnu.build-id", SHT_NOTE, NOTE).bytes(),
+     std::nullopt},
+    {"none_in_a_section_of_another_type",
+     with_note(".note.gnu.avr.deviceinfo", SHT_PROGBITS, NOTE).bytes(), std::nullopt},
+    {"none_of_another_owner",
+     with_note(".note.gnu.avr.deviceinfo", SHT_NOTE, note_with(NOTE, 12, "GNU")).bytes(),
+     std::nullopt},
+    {"none_of_another_type",
+     with_note(".note.gnu.avr.deviceinfo", SHT_NOTE, note_with(NOTE, 8, "\x02")).bytes(),
+     std::nullopt},
+    {"none_where_the_name_lies_beyond_the_descriptor",
+     with_note(".note.gnu.avr.deviceinfo", SHT_NOTE, note_with(NOTE, OFFSET_TABLE + 4, "\x40"))
+         .bytes(),
+     std::nullopt},
+    {"none_where_the_offset_table_is_too_short",
+     with_note(".note.gnu.avr.deviceinfo", SHT_NOTE, note_with(NOTE, OFFSET_TABLE, "\x04")).bytes(),
+     std::nullopt},
+    {"none_for_an_empty_name", test::built_for(avr_gcc_program(), "").bytes(), std::nullopt},
+};
+
+class ElfDevice : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(ElfDevice, is_the_one_that_avr_gcc_noted)
+{
+    const DeviceCase& c = GetParam();
+    std::string file = c.file;
+    const ElfReadResult result = read_avr_elf(file, PROGRAM_MEMORY);
+    EXPECT_FALSE(result.error) << *result.error;
+    EXPECT_EQ(result.device, c.device);
+    EXPECT_EQ(result.image, image_of(PROGRAM_MEMORY, bytes_from(0, TEXT + DATA)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ElfDevice, ::testing::ValuesIn(device_cases), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElfRefusal, ::testing::ValuesIn(refusal_cases), test::CaseName());
 

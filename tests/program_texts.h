@@ -1,5 +1,5 @@
-// The fixed texts that runs of lptprog-sim print around their operations, for the tests that
-// compare a run's output whole.
+// The fixed texts that runs of lptprog-sim and lptprog-conv print around their operations, for
+// the tests that compare a run's output whole.
 #pragma once
 
 #include <string>
@@ -8,6 +8,11 @@ namespace lptprog::test {
 
 // The cable search on the bench, whose cable is on LPT1.
 inline const std::string FOUND = "Found LPT1 (I/O base 0x378)\n";
+
+// Before the results of an lptprog-conv run without -p: the part whose memories the images must
+// fit.
+inline const std::string CONV_DEFAULT_PART =
+    "Checked against the AT90S8515; -p PART picks another part\n";
 
 // The debug trace of the device-code reads that follow every entry into programming mode, on
 // the bench's AT90S8515.

@@ -35,11 +35,20 @@ const std::string EEPROM_DATA = "lptprog";
 const std::string APP_ELF = test::avr_gcc_program(TEXT, DATA, EEPROM_DATA).bytes();
 // The same program as avr-objcopy -O ihex writes it: flash from .text and .data, and .eeprom at
 // the address where avr-gcc links it.
-const std::string APP_HEX = ":080000000C942A0011243412B3\n:00000001FF\n";
-const std::string APP_EEPROM_HEX = ":02000004008179\n:070000006C707470726F67F1\n:00000001FF\n";
+const std::string FLASH_RECORDS = ":080000000C942A0011243412B3\n";
+const std::string EEPROM_RECORDS = ":02000004008179\n:070000006C707470726F67F1\n";
+// avr-libc's FUSES, at 0x820000.
+const std::string FUSE_RECORDS = ":02000004008278\n:03000000D9FFFF26\n";
+const std::string END_OF_FILE = ":00000001FF\n";
+const std::string APP_HEX = FLASH_RECORDS + END_OF_FILE;
+const std::string APP_EEPROM_HEX = EEPROM_RECORDS + END_OF_FILE;
 
 const Cells APP_FLASH = {{0, 0x940C}, {1, 0x002A}, {2, 0x2411}, {3, 0x1234}};
 const Cells APP_EEPROM = {{0, 'l'}, {1, 'p'}, {2, 't'}, {3, 'p'}, {4, 'r'}, {5, 'o'}, {6, 'g'}};
+
+// The program as avr-objcopy writes it without -j: flash from 0, .eeprom at 0x810000, and the
+// fuses, which are not read.
+const std::string WHOLE_HEX = FLASH_RECORDS + EEPROM_RECORDS + FUSE_RECORDS + END_OF_FILE;
 
 const std::string BURNT = "writing Flash memory (0-3)\n.\nwriting EEPROM memory (0-6)\n.\n";
 
@@ -88,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
             .args({"-x1000", "-lp", "gap.hex"})
             .out(FOUND + "writing Flash memory (0-3)\n.\n")
             .changes_chip({{{0, 0x940C}, {3, 0x2411}}, {}}),
-        E2eCase("intel_hex_without_data_burns_as_an_empty_rom_file")
+        E2eCase("intel_hex_without_data_is_refused_for_program_memory")
             .given_file("empty.hex", ":00000001FF\n")
             .args({"-x1", "-lp", "empty.hex"})
-            .out(FOUND + "writing Flash memory (-1--1)\n")
-            .err("Error! Flash memory buffer not in range 0...4095!!\n")
+            .out(FOUND)
+            .err("empty.hex: no program memory data: no data record below 0x800000\n")
             .status(1),
         // Through a pipe, which cannot go back: the bytes read to tell the format are read again.
         E2eCase("elf_file_through_a_pipe")
@@ -115,6 +124,110 @@ INSTANTIATE_TEST_SUITE_P(
             .args(in_shell("cat tab.rom | \"$0\" \"$@\"", {"-x1", "-lp", "/dev/stdin"}))
             .out(FOUND + "Bad data at /dev/stdin line 1\n   Bad input : \t0001a:abcd\n")
             .status(1)),
+    test::CaseName());
+
+const std::string NO_EEPROM_DATA = ": no EEPROM data, the EEPROM is left as it is\n";
+// EEPROM data that a load without any leaves in place.
+const Cells OLD_EEPROM = {{0, 0x5A}, {511, 0xA5}};
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutEepromData, ToolchainLoad,
+    ::testing::Values(E2eCase("le_of_a_program_without_eeprom_data_leaves_the_eeprom")
+                          .given_file("app.elf", test::avr_gcc_program(TEXT, DATA, "").bytes())
+                          .given_chip({{}, OLD_EEPROM})
+                          .args({"-x1", "-lp", "app.elf", "-le", "app.elf"})
+                          .out(FOUND + "writing Flash memory (0-3)\n.\napp.elf" + NO_EEPROM_DATA)
+                          .changes_chip({APP_FLASH, {}}),
+                      // avr-objcopy's .eep of an empty .eeprom.
+                      E2eCase("le_of_intel_hex_without_data_leaves_the_eeprom")
+                          .given_file("app.eep", ":00000001FF\n")
+                          .given_chip({{}, OLD_EEPROM})
+                          .args({"-x1", "-le", "app.eep", "-dd"})
+                          .out(FOUND + "app.eep" + NO_EEPROM_DATA + "Device codes: 1e 93 01\n"),
+                      E2eCase("menu_le_without_eeprom_data_leaves_the_eeprom")
+                          .given_file("app.elf", test::avr_gcc_program(TEXT, DATA, "").bytes())
+                          .given_chip({{}, OLD_EEPROM})
+                          .args({"-x1"})
+                          .input("LE\napp.elf\nQ\n")
+                          .out(MENU_ENTRY + PROMPT +
+                               "Enter input EEPROM file name (.EEP): app.elf" + NO_EEPROM_DATA +
+                               PROMPT + "Reset is active\n"),
+                      E2eCase("le_of_a_whole_program_hex_without_eeprom_data_leaves_the_eeprom")
+                          .given_file("app.hex", FLASH_RECORDS + FUSE_RECORDS + END_OF_FILE)
+                          .given_chip({{}, OLD_EEPROM})
+                          .args({"-x1", "-lp", "app.hex", "-le", "app.hex"})
+                          .out(FOUND + "writing Flash memory (0-3)\n.\napp.hex" + NO_EEPROM_DATA)
+                          .changes_chip({APP_FLASH, {}})),
+    test::CaseName());
+
+// Each memory is read from its own window of avr-gcc's addresses, in ELF and in Intel HEX.
+INSTANTIATE_TEST_SUITE_P(
+    LinkedWindows, ToolchainLoad,
+    ::testing::Values(
+        E2eCase("lp_and_le_burn_both_memories_of_one_whole_program_hex")
+            .given_file("app.hex", WHOLE_HEX)
+            .args({"-x1", "-lp", "app.hex", "-le", "app.hex"})
+            .out(FOUND + BURNT)
+            .changes_chip({APP_FLASH, APP_EEPROM}),
+        // avr-libc's FUSES lie right where the EEPROM's window ends.
+        E2eCase("le_of_elf_takes_the_eeprom_beside_the_fuses")
+            .given_file("app.elf",
+                        [] {
+                            test::ElfFile file = test::avr_gcc_program(TEXT, DATA, EEPROM_DATA);
+                            file.segments.push_back(
+                                ElfSegment(0x820000, std::string("\xD9\xFF\xFF", 3)));
+                            return file.bytes();
+                        }())
+            .args({"-x1", "-le", "app.elf"})
+            .out(FOUND + "writing EEPROM memory (0-6)\n.\n")
+            .changes_chip({{}, APP_EEPROM}),
+        // The top of the program memory's window is still program memory, beyond the chip.
+        E2eCase("lp_of_elf_with_data_at_the_top_of_the_program_window_is_refused")
+            .given_file("app.elf",
+                        [] {
+                            test::ElfFile file = test::avr_gcc_program(TEXT, DATA, EEPROM_DATA);
+                            file.segments.push_back(ElfSegment(0x7FFFFF, "t"));
+                            return file.bytes();
+                        }())
+            .args({"-x1", "-lp", "app.elf"})
+            .out(FOUND)
+            .err("app.elf: data beyond the device: address 0x7fffff, program memory holds 8192 "
+                 "bytes\n")
+            .status(1),
+        E2eCase("lp_of_whole_program_hex_beyond_the_flash_is_refused")
+            .given_file("app.hex", ":01200000AA35\n" + WHOLE_HEX)
+            .args({"-x1", "-lp", "app.hex"})
+            .out(FOUND)
+            .err("app.hex line 1: data beyond the device: address 0x2000, program memory holds "
+                 "8192 bytes\n")
+            .status(1)),
+    test::CaseName());
+
+// avr-gcc's device note names the part the program was built for.
+INSTANTIATE_TEST_SUITE_P(
+    BuiltFor, ToolchainLoad,
+    ::testing::Values(
+        E2eCase("elf_built_for_another_part_is_burnt_after_a_line_naming_both")
+            .given_file("app.elf",
+                        test::built_for(test::avr_gcc_program(TEXT, DATA, ""), "atmega88").bytes())
+            .args({"-x1", "-lp", "app.elf"})
+            .out(FOUND + "writing Flash memory (0-3)\n.\n")
+            .err("app.elf: built for the ATmega88, the chip is an AT90S8515\n")
+            .changes_chip({APP_FLASH, {}}),
+        E2eCase("elf_built_for_a_part_outside_the_table_is_named_as_noted")
+            .given_file("app.elf", test::built_for(test::avr_gcc_program(TEXT, DATA, EEPROM_DATA),
+                                                   "atmega2560")
+                                       .bytes())
+            .args({"-x1", "-le", "app.elf"})
+            .out(FOUND + "writing EEPROM memory (0-6)\n.\n")
+            .err("app.elf: built for the atmega2560, the chip is an AT90S8515\n")
+            .changes_chip({{}, APP_EEPROM}),
+        E2eCase("elf_built_for_the_chip_in_any_case_says_nothing")
+            .given_file("app.elf",
+                        test::built_for(test::avr_gcc_program(TEXT, DATA, ""), "AT90s8515").bytes())
+            .args({"-x1", "-lp", "app.elf"})
+            .out(FOUND + "writing Flash memory (0-3)\n.\n")
+            .changes_chip({APP_FLASH, {}})),
     test::CaseName());
 
 struct RefusedCase {
@@ -204,13 +317,13 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ToolchainLoad, ::testing::ValuesIn(refusals()
 INSTANTIATE_TEST_SUITE_P(
     EepromRefusals, ToolchainLoad,
     ::testing::Values(
-        refused_le({"no_eeprom_section", test::avr_gcc_program(TEXT, DATA, "").bytes(),
-                    ": no EEPROM data: no loadable segment at 0x810000 (.eeprom)"}),
         refused_lp({"no_flash_data", test::avr_gcc_program("", "", EEPROM_DATA).bytes(),
                     ": no program memory data: no loadable segment below 0x800000"}),
-        refused_le({"intel_hex_eeprom_both_ways", ":020000001234B8\n" + APP_EEPROM_HEX,
-                    " line 3: EEPROM data both from 0 and from avr-gcc's 0x810000: address "
-                    "0x810000"})),
+        refused_lp({"intel_hex_with_only_eeprom_data", APP_EEPROM_HEX,
+                    ": no program memory data: no data record below 0x800000"}),
+        refused_le({"eeprom_beyond_the_chip_in_a_whole_program_hex",
+                    ":020000001234B8\n:02000004008179\n:010200005AA3\n:00000001FF\n",
+                    " line 3: data beyond the device: address 0x810200, EEPROM holds 512 bytes"})),
     test::CaseName());
 
 }  // namespace

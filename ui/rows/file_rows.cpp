@@ -53,12 +53,21 @@ void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t
     memory.read(program.link, start, end, program.mem_image.words);
 }
 
+// A failed load burns nothing; nor does a file without EEPROM data, which is no failure.
+bool burn_loaded(Program& program, MemoryKind kind, Loaded loaded)
+{
+    return loaded == Loaded::NOTHING_TO_BURN ||
+           (loaded == Loaded::IMAGE && burn_memory(program.link, program.part(),
+                                                   program.eeprom_write, kind, program.mem_image));
+}
+
 // A ROM or EEP file, or the Intel HEX or ELF file of the AVR toolchains, for the memory of the
-// chip's part. A failed load burns nothing.
+// chip's part.
 bool load_and_burn(Program& program, MemoryKind kind, const char* name)
 {
-    return read_input_file(program.memory(kind), name, program.mem_image, reports_of(program)) &&
-           burn_memory(program.link, program.part(), program.eeprom_write, kind, program.mem_image);
+    return burn_loaded(
+        program, kind,
+        read_input_file(program.memory(kind), name, program.mem_image, reports_of(program)));
 }
 
 bool save_image_range(Program& program, MemoryKind kind, const char* name)
@@ -117,8 +126,9 @@ void option_load_eeprom(Program& program, const char*, char* const* args)
     }
     enter_programming_mode(program);
     const MemoryKind kind = MemoryKind::FILE_EEPROM;
-    if (!read_input_file(program.memory(kind), file, args[0], program.mem_image, reports) ||
-        !burn_memory(program.link, program.part(), program.eeprom_write, kind, program.mem_image)) {
+    if (!burn_loaded(
+            program, kind,
+            read_input_file(program.memory(kind), file, args[0], program.mem_image, reports))) {
         program.mark_run_failed();
     }
 }
