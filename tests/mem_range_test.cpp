@@ -1,16 +1,14 @@
 #include "ui/mem_range.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "process/end_program.h"
 #include "process/stop_signals.h"
@@ -266,19 +264,22 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
 }
 
 // The prompt waits on a pipe that never delivers a line, as at a terminal, when the operator's
-// interrupt arrives.
+// interrupt arrives. A timer of the kernel's sends it, so no thread of the test is still running
+// when the program ends (a tool such as valgrind would count its stack as lost).
 [[noreturn]] void interrupt_a_waiting_prompt()
 {
     install_stop_signals(end_program);
     int fds[2];
     if (pipe(fds) != 0) std::exit(99);
     Console console(fdopen(fds[0], "r"));
-    const pthread_t prompt_thread = pthread_self();
-    std::thread interrupter([prompt_thread] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pthread_kill(prompt_thread, SIGINT);
-    });
-    interrupter.detach();
+    sigevent interrupt{};
+    interrupt.sigev_notify = SIGEV_SIGNAL;
+    interrupt.sigev_signo = SIGINT;
+    timer_t timer;
+    if (timer_create(CLOCK_MONOTONIC, &interrupt, &timer) != 0) std::exit(99);
+    itimerspec after_50_ms{};
+    after_50_ms.it_value.tv_nsec = 50'000'000;
+    if (timer_settime(timer, 0, &after_50_ms, nullptr) != 0) std::exit(99);
     std::uint16_t start = 0;
     std::uint16_t end = 0;
     static_cast<void>(get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0,
