@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "burn/burn.h"
+#include "device/busy_wait.h"
 #include "device/part.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
+#include "link/exchange.h"
 #include "sim/chip.h"
 #include "sim/part.h"
 #include "tests/case_name.h"
@@ -121,6 +123,25 @@ TEST_P(PageSequence, loads_low_byte_first_commits_polls_until_written_and_reads_
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PageSequence, ::testing::ValuesIn(poll_cases), test::CaseName());
+
+// The order the programmer keeps matters on the chip: a sequence that loads a word's high byte
+// first leaves that byte of the flash unwritten, and the programmer's own write of the next word
+// on the same chip takes both bytes.
+TEST(PageWrite, a_high_byte_loaded_before_its_low_byte_leaves_that_byte_unwritten)
+{
+    PagePart chip("ATmega88");
+    Link& link = chip.bench.link;
+    send_instruction(link, 0x48, 0x00, 0x05, 0x12);
+    send_instruction(link, 0x40, 0x00, 0x05, 0x34);
+    send_instruction(link, 0x4C, 0x0F, 0xA5, 0x00);
+    wait_write_time(link, chip.part().waits.flash_us);
+    EXPECT_EQ(chip.bench.bench.chip().flash[FIRST], 0xFF34);
+
+    const Written written = write_page(chip, LAST, LAST, {0xABCD});
+    EXPECT_EQ(written.confirmed, 1u);
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(chip.bench.bench.chip().flash[LAST], 0xABCD);
+}
 
 TEST(PageWrite, erased_words_are_only_read_back)
 {
