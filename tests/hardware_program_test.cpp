@@ -505,6 +505,9 @@ void run_on_fake_host(const PartCase& c)
         EXPECT_EQ(test::read_file(err_path), run.err);
         std::string error;
         ASSERT_TRUE(bench::load_chip_file(chip_file_at_exit, chip, error)) << error;
+        if (run.lock_bits) {
+            EXPECT_EQ(chip.lock_bits, *run.lock_bits);
+        }
     }
     for (const auto& [name, contents] : c.files_after) {
         EXPECT_EQ(test::read_file(dir.file(name)), contents) << name;
