@@ -250,7 +250,7 @@ TEST(PageBurn, commits_each_page_with_a_word_to_write_and_skips_the_erased_ones)
     EXPECT_EQ(chip.bench.bench.chip().flash[0x61], 0xFFFF);
 }
 
-TEST(PageBurn, stops_after_the_page_with_the_failed_word_without_a_line_end)
+TEST(PageBurn, stops_after_the_page_with_the_failed_word_and_ends_the_line_of_dots)
 {
     bench::Chip held(*bench::find_part("ATmega88"));
     held.flash[149] = 0x0000;
@@ -266,7 +266,7 @@ TEST(PageBurn, stops_after_the_page_with_the_failed_word_without_a_line_end)
     const Output output = burn(chip, image);
 
     EXPECT_FALSE(output.result);
-    EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");
+    EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..\n");
     EXPECT_EQ(output.err, "Error! Write to flash memory low byte 0x095 failed! (0x0!=0x2a)\n");
     const auto& flash = chip.bench.bench.chip().flash;
     // The page of address 149 (128 to 159) was committed whole; none after it was.
