@@ -38,6 +38,12 @@ public:
         ++count_;
     }
 
+    // Ends the line of dots, if one was begun.
+    void end_line()
+    {
+        if (count_ != 0) reporter_.progress("\n");
+    }
+
 private:
     Reporter& reporter_;
     std::uint32_t count_ = 0;
@@ -106,12 +112,9 @@ bool burn_memory(Link& link, const Part& part, EepromWrite eeprom_write, MemoryK
             if (burnt) dots.written();
         }
     }
-    if (!burnt) {
-        reporter.flush();
-        return false;
-    }
-    reporter.progress("\n");
-    return true;
+    dots.end_line();
+    reporter.flush();
+    return burnt;
 }
 
 }  // namespace lptprog

@@ -21,9 +21,9 @@ namespace lptprog {
                                     MemoryKind kind, std::uint16_t address, std::uint16_t word);
 
 // Writes the words of the image's range into program memory or EEPROM of part, printing a dot
-// for the first address and every hundredth after it. True when every address was written; false
-// for a range beyond the part's memory, or a failed byte, which ends the burn at once without a
-// line end after the dots.
+// for the first address and every hundredth after it, then a line end. True when every address
+// was written; false for a range beyond the part's memory, or a failed byte, which ends the burn
+// at once (the line of dots still ends, where one was begun).
 [[nodiscard]] bool burn_memory(Link& link, const Part& part, EepromWrite eeprom_write,
                                MemoryKind kind, const MemoryImage& image);
 

@@ -273,13 +273,19 @@ std::string rate_text(const ClockRate& rate)
            (in_mhz ? " MHz" : " kHz");
 }
 
-void show_fuse_bits(Reporter& reporter, const Part& part, const FuseBytes& values)
+void show_fuse_bytes(Reporter& reporter, const char* heading, const Part& part,
+                     const FuseBytes& values)
 {
-    reporter.note("Fuse bits:");
+    reporter.note("%s", heading);
     for (std::size_t byte = 0; byte < fuse_layout(part.fuses).bytes; ++byte) {
         reporter.note(" %s %02x", fuse_byte_name(byte), values[byte]);
     }
     reporter.note("\n");
+}
+
+void show_fuse_bits(Reporter& reporter, const Part& part, const FuseBytes& values)
+{
+    show_fuse_bytes(reporter, "Fuse bits:", part, values);
 }
 
 void show_fuse_reading(Reporter& reporter, const Part& part, const FuseBytes& values)

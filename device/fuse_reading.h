@@ -44,7 +44,11 @@ std::string rate_text(const ClockRate& rate);
 // hz in units of `unit`, with as many decimals as it needs: (1200000, 1000000) gives "1.2".
 std::string scaled_number(std::uint64_t hz, std::uint64_t unit);
 
-// "Fuse bits: low 62 high df extended ff", the bytes the part has, on one line.
+// The heading, then the bytes the part has, on one line: "<heading> low 62 high df extended ff".
+void show_fuse_bytes(Reporter& reporter, const char* heading, const Part& part,
+                     const FuseBytes& values);
+
+// "Fuse bits: low 62 high df extended ff", the bytes as read.
 void show_fuse_bits(Reporter& reporter, const Part& part, const FuseBytes& values);
 
 // The reading of the fuse bytes: the clock and its divider on one line, and on the next whether

@@ -106,9 +106,10 @@ void BoundedBench::spend()
     if (++accesses_ > BUDGET) throw BudgetSpent{};
 }
 
-bench::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry)
+bench::BenchConfig bench_from_bytes(std::uint8_t byte, std::uint8_t part_byte, bool may_fail_entry)
 {
     bench::BenchConfig config;
+    config.part = &bench::part_at(part_byte % bench::part_count());
     switch (byte & 0x03) {
         case 0:
             config.cable_ports = {1};
@@ -180,8 +181,8 @@ void put_sample_files()
     }
 }
 
-ProgramOnBench::ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry)
-    : port_(bench_from_byte(bench_byte, may_fail_entry)),
+ProgramOnBench::ProgramOnBench(const std::uint8_t* bench_bytes, bool may_fail_entry)
+    : port_(bench_from_bytes(bench_bytes[0], bench_bytes[1], may_fail_entry)),
       program_(port_, reporter_, PROGRAM_NAME, EepromWrite::EVERY_BYTE)
 {
     put_sample_files();

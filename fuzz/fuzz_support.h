@@ -68,9 +68,11 @@ private:
     std::uint64_t accesses_ = 0;
 };
 
-// A bench as the first input byte picks it: cable places, faults. With `may_fail_entry` false
-// the target always enters programming mode (it is there and in step after a few attempts).
-bench::BenchConfig bench_from_byte(std::uint8_t byte, bool may_fail_entry);
+// A bench as two input bytes pick it: `byte` the cable places and faults, `part_byte` the
+// target's part, a row of the bench's table (taken modulo its size; 0 is the AT90S8515). With
+// `may_fail_entry` false the target always enters programming mode (it is there and in step
+// after a few attempts).
+bench::BenchConfig bench_from_bytes(std::uint8_t byte, std::uint8_t part_byte, bool may_fail_entry);
 
 // The input's parts between separator bytes; `limit` parts at most, the last taking the rest.
 std::vector<std::string> split_input(const std::uint8_t* data, std::size_t size, char separator,
@@ -85,11 +87,14 @@ void put_sample_files();
 
 // One run of the whole program, as the option-scan and menu targets make it: every module back
 // at its start, the scratch folder with the sample files in it, and the program on the bench that
-// the input's first byte picks (bench_from_byte), with one port read per delay unit (the start
-// value would make every RESET pulse 40000 accesses; -x still sets any other).
+// the input's first two bytes pick (bench_from_bytes), with one port read per delay unit (the
+// start value would make every RESET pulse 40000 accesses; -x still sets any other).
 class ProgramOnBench {
 public:
-    ProgramOnBench(std::uint8_t bench_byte, bool may_fail_entry);
+    // The bytes the bench takes from the start of an input.
+    static constexpr std::size_t BENCH_BYTES = 2;
+
+    ProgramOnBench(const std::uint8_t* bench_bytes, bool may_fail_entry);
     BoundedBench& port() { return port_; }
     Program& program() { return program_; }
 

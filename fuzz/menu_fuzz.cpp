@@ -17,15 +17,16 @@ using namespace lptprog;
 
 }  // namespace
 
-// The first byte picks the bench's faults (fuzz::bench_from_byte, always with a target that
-// answers); the rest is the console's input. A '/' in it is taken as '_', so typed file names
-// stay in the scratch folder.
+// The first byte picks the bench's faults (fuzz::bench_from_bytes, always with a target that
+// answers), the second the target's part; the rest is the console's input. A '/' in it is taken
+// as '_', so typed file names stay in the scratch folder.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0) return 0;
-    fuzz::ProgramOnBench run(data[0], false);
+    constexpr std::size_t skip = fuzz::ProgramOnBench::BENCH_BYTES;
+    if (size < skip) return 0;
+    fuzz::ProgramOnBench run(data, false);
     const fuzz::ConsoleInput console(
-        fuzz::confined(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
+        fuzz::confined(std::string(reinterpret_cast<const char*>(data + skip), size - skip)));
     run.program().console = console.console();
 
     const std::optional<int> status = fuzz::run_to_end([&] {

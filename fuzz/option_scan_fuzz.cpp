@@ -20,16 +20,18 @@ constexpr std::size_t MAX_ARGUMENTS = 32;
 
 }  // namespace
 
-// The first byte picks the bench (fuzz::bench_from_byte); the rest are the arguments after
-// argv[0], separated by NUL bytes. A '/' in them is taken as '_', so files stay in the scratch
-// folder.
+// The first byte picks the bench (fuzz::bench_from_bytes), the second the target's part; the
+// rest are the arguments after argv[0], separated by NUL bytes. A '/' in them is taken as '_', so
+// files stay in the scratch folder.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0) return 0;
-    fuzz::ProgramOnBench run(data[0], true);
+    constexpr std::size_t skip = fuzz::ProgramOnBench::BENCH_BYTES;
+    if (size < skip) return 0;
+    fuzz::ProgramOnBench run(data, true);
     fuzz::BoundedBench& port = run.port();
 
-    std::vector<std::string> arguments = fuzz::split_input(data + 1, size - 1, '\0', MAX_ARGUMENTS);
+    std::vector<std::string> arguments =
+        fuzz::split_input(data + skip, size - skip, '\0', MAX_ARGUMENTS);
     std::vector<char*> argv{const_cast<char*>(fuzz::PROGRAM_NAME)};
     for (std::string& argument : arguments) {
         argument = fuzz::confined(argument);

@@ -36,6 +36,7 @@ PageModeInstructions::PageModeInstructions()
 void PageModeInstructions::restart()
 {
     flash_page_.fill(0xFFFF);
+    low_loaded_.reset();
     eeprom_page_.fill(0xFF);
     eeprom_loaded_.reset();
 }
@@ -104,10 +105,16 @@ void PageModeInstructions::execute(Chip& chip, const TargetFaults& faults,
         case WRITE_FLASH_LOW:
         case WRITE_FLASH_HIGH: {
             // Only the offset bits of the address count: the page is chosen by the commit.
-            std::uint16_t& word = flash_page_[instruction[2] & (part.page_words - 1)];
-            word = high_byte(instruction)
-                       ? static_cast<std::uint16_t>(instruction[3] << 8 | (word & 0x00FF))
-                       : static_cast<std::uint16_t>((word & 0xFF00) | instruction[3]);
+            const std::size_t offset = instruction[2] & (part.page_words - 1);
+            std::uint16_t& word = flash_page_[offset];
+            if (!high_byte(instruction)) {
+                word = static_cast<std::uint16_t>((word & 0xFF00) | instruction[3]);
+                low_loaded_.set(offset);
+            } else if (low_loaded_[offset]) {
+                // The datasheets require the low byte of a word first; a high byte that comes
+                // before it is not taken, and the word keeps what the buffer held.
+                word = static_cast<std::uint16_t>(instruction[3] << 8 | (word & 0x00FF));
+            }
             return;
         }
         case WRITE_FLASH_PAGE:
@@ -150,6 +157,7 @@ void PageModeInstructions::write_flash_page(Chip& chip, const TargetFaults& faul
         if (!faults.stuck_flash[first + offset]) chip.flash[first + offset] &= flash_page_[offset];
     }
     flash_page_.fill(0xFFFF);
+    low_loaded_.reset();
     start(Operation::FLASH_PAGE, part.times.flash, now);
 }
 

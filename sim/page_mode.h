@@ -47,6 +47,9 @@ private:
 
     // Words loaded by 0x40/0x48, all ones where nothing was loaded.
     std::array<std::uint16_t, MAX_PAGE_WORDS> flash_page_{};
+    // Words whose low byte has been loaded since the buffer was last emptied: only those take a
+    // high byte.
+    std::bitset<MAX_PAGE_WORDS> low_loaded_;
     // Bytes loaded by 0xC1: only those are written.
     std::array<std::uint8_t, MAX_EEPROM_PAGE_BYTES> eeprom_page_{};
     std::bitset<MAX_EEPROM_PAGE_BYTES> eeprom_loaded_;

@@ -127,4 +127,8 @@ const Part* find_part(const std::string& name);
 // The row names, in table order, separated by ", ".
 std::string part_names();
 
+// The number of rows, and the row at index (below part_count()), in table order.
+std::size_t part_count();
+const Part& part_at(std::size_t index);
+
 }  // namespace bench

@@ -309,4 +309,14 @@ std::string part_names()
     return names;
 }
 
+std::size_t part_count()
+{
+    return std::size(PARTS);
+}
+
+const Part& part_at(std::size_t index)
+{
+    return PARTS[index];
+}
+
 }  // namespace bench

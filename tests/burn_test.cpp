@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BurnWord,
 
 class Burn : public ::testing::TestWithParam<EepromWrite> {};
 
-TEST_P(Burn, stops_at_the_first_failed_byte_without_a_line_end)
+TEST_P(Burn, stops_at_the_first_failed_byte_and_ends_the_line_of_dots)
 {
     // Word 150 of the range, address 149, never takes a write.
     test::ProgrammingBench chip_on_bench(test::stuck_flash_at(149));
@@ -196,7 +196,7 @@ TEST_P(Burn, stops_at_the_first_failed_byte_without_a_line_end)
     const Output output = burn(chip_on_bench.program, GetParam(), MemoryKind::FILE_PROGRAM, image);
 
     EXPECT_FALSE(output.result);
-    EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");
+    EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..\n");
     EXPECT_EQ(output.err, "Error! Write to flash memory low byte 0x095 failed! (0xff!=0x2a)\n");
     const auto& flash = chip_on_bench.bench.chip().flash;
     for (std::size_t a = 0; a < 149; ++a) ASSERT_EQ(flash[a], word(a)) << "address " << a;

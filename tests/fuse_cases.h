@@ -309,23 +309,26 @@ inline const std::vector<FuseCase> fuse_cases = {
      "DF\nWF\nff\nde\n05\ny\nDF\nQ\n",
      MENU_ENTRY + PROMPT + M328_FACTORY + PROMPT +
          "New low fuse byte [62]: New high fuse byte [d9]: New extended fuse byte [ff]: "
+         "Fuse bytes to write: low ff high de extended 05\n"
          "Clock: crystal or resonator 8-16 MHz\n" +
          PINS_DW + "Are you sure (Y/N)? Fuse bits: low ff high de extended fd\n" + PROMPT +
          M328_UNO + PROMPT + RESET_ACTIVE,
      "",
      0,
      Fuses{0xFF, 0xDE, 0xFD}},
-    // Empty answers keep a byte; the new clock is told before the question.
+    // Empty answers keep a byte; the bytes and the new clock are told before the question, and
+    // an answer other than yes says that nothing was written.
     {"menu_tells_the_clock_and_writes_nothing_unless_yes",
      "ATtiny85",
      {},
      "WF\n64\n\n\nn\nQ\n",
      MENU_ENTRY + PROMPT +
          "New low fuse byte [62]: New high fuse byte [df]: New extended fuse byte [ff]: "
+         "Fuse bytes to write: low 64 high df extended ff\n"
          "Clock: internal RC oscillator 128 kHz, divided by 8: 16 kHz\n" +
          PINS_DW +
          "The chip will run at 16 kHz: set LPTPROG_TARGET_CLOCK=16k from then on\n"
-         "Are you sure (Y/N)? " +
+         "Are you sure (Y/N)? Nothing written\n" +
          PROMPT + RESET_ACTIVE,
      "",
      0,

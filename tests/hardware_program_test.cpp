@@ -271,7 +271,7 @@ const std::string NO_CABLE = "Can't find the AVR program cable on any LPT port!\
 const std::string NO_PORT_AT_LPT0 = "lptprog: LPT0 (0x3bc): no parallel port at this address\n";
 const std::string NO_PORT_AT_LPT2 = "lptprog: LPT2 (0x278): no parallel port at this address\n";
 // The port fails at the first byte of word 1: once, with its reason, then the failed verify.
-const std::string BURN_CUT_SHORT = "writing Flash memory (0-3)\n.\n0000 : ffff ffff ffff ffff\n";
+const std::string BURN_CUT_SHORT = "writing Flash memory (0-3)\n.\n\n0000 : ffff ffff ffff ffff\n";
 const std::string PORT_FAILED_ONCE =
     "lptprog: LPT1 (0x378): {dev}/parport0: Invalid argument\n"
     "Error! Write to flash memory low byte 0x001 failed! (0xff!=0x34)\n";
@@ -505,6 +505,9 @@ void run_on_fake_host(const PartCase& c)
         EXPECT_EQ(test::read_file(err_path), run.err);
         std::string error;
         ASSERT_TRUE(bench::load_chip_file(chip_file_at_exit, chip, error)) << error;
+        if (run.lock_bits) {
+            EXPECT_EQ(chip.lock_bits, *run.lock_bits);
+        }
     }
     for (const auto& [name, contents] : c.files_after) {
         EXPECT_EQ(test::read_file(dir.file(name)), contents) << name;

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "burn/burn.h"
+#include "device/busy_wait.h"
 #include "device/part.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
+#include "link/exchange.h"
 #include "sim/chip.h"
 #include "sim/part.h"
 #include "tests/case_name.h"
@@ -121,6 +123,25 @@ TEST_P(PageSequence, loads_low_byte_first_commits_polls_until_written_and_reads_
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PageSequence, ::testing::ValuesIn(poll_cases), test::CaseName());
+
+// The order the programmer keeps matters on the chip: a sequence that loads a word's high byte
+// first leaves that byte of the flash unwritten, and the programmer's own write of the next word
+// on the same chip takes both bytes.
+TEST(PageWrite, a_high_byte_loaded_before_its_low_byte_leaves_that_byte_unwritten)
+{
+    PagePart chip("ATmega88");
+    Link& link = chip.bench.link;
+    send_instruction(link, 0x48, 0x00, 0x05, 0x12);
+    send_instruction(link, 0x40, 0x00, 0x05, 0x34);
+    send_instruction(link, 0x4C, 0x0F, 0xA5, 0x00);
+    wait_write_time(link, chip.part().waits.flash_us);
+    EXPECT_EQ(chip.bench.bench.chip().flash[FIRST], 0xFF34);
+
+    const Written written = write_page(chip, LAST, LAST, {0xABCD});
+    EXPECT_EQ(written.confirmed, 1u);
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(chip.bench.bench.chip().flash[LAST], 0xABCD);
+}
 
 TEST(PageWrite, erased_words_are_only_read_back)
 {
@@ -229,7 +250,7 @@ TEST(PageBurn, commits_each_page_with_a_word_to_write_and_skips_the_erased_ones)
     EXPECT_EQ(chip.bench.bench.chip().flash[0x61], 0xFFFF);
 }
 
-TEST(PageBurn, stops_after_the_page_with_the_failed_word_without_a_line_end)
+TEST(PageBurn, stops_after_the_page_with_the_failed_word_and_ends_the_line_of_dots)
 {
     bench::Chip held(*bench::find_part("ATmega88"));
     held.flash[149] = 0x0000;
@@ -245,7 +266,7 @@ TEST(PageBurn, stops_after_the_page_with_the_failed_word_without_a_line_end)
     const Output output = burn(chip, image);
 
     EXPECT_FALSE(output.result);
-    EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..");
+    EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..\n");
     EXPECT_EQ(output.err, "Error! Write to flash memory low byte 0x095 failed! (0x0!=0x2a)\n");
     const auto& flash = chip.bench.bench.chip().flash;
     // The page of address 149 (128 to 159) was committed whole; none after it was.

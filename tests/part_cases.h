@@ -3,12 +3,14 @@
 // chip that holds something, a burn of three quarters of both memories, their save, the device
 // codes with the part's name, words and bytes altered up to the last cell of each memory, those
 // listed and the word after the last refused, by the options and by the menu's prompts; the
-// menu's rows on an erased chip; and the lock bits, which leave the memories as they were, and
-// the listing after them, which warns where the part reads its lock byte back.
+// menu's rows on an erased chip; and the lock bits (write protection alone programs LB1 only),
+// which leave the memories as they were, and the listing after them, which warns where the part
+// reads its lock byte back.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,8 @@ struct PartRun {
     std::string out;
     std::string err;
     int status;
+    // The chip's lock bits once the run has ended, where a later run would hide them.
+    std::optional<std::uint8_t> lock_bits = std::nullopt;
 };
 
 struct PartCase {
@@ -144,6 +148,9 @@ inline PartCase lock_case(const char* name)
     PartCase c{name, {}, chip_with_image(part), {}, {}, chip_with_image(part)};
     c.chip_after.lock_bits = bench::LOCK_LB1 | bench::LOCK_LB2;
     const bool reads_lock_byte = part.protocol.instructions == bench::InstructionSet::PAGE;
+    // Write protection alone programs LB1 and nothing else.
+    c.runs.push_back(
+        {{"-wp"}, "", FOUND + "Sent write protect bit\n", "", 0, std::uint8_t{bench::LOCK_LB1}});
     c.runs.push_back({{"-wp", "-rp", "-dp", "0", "1"},
                       "",
                       FOUND + "Sent write protect bit\nSent write protect and read protect bits\n" +

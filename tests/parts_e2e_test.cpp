@@ -47,6 +47,11 @@ void run_on_bench(const PartCase& c)
         EXPECT_EQ(result.out, run.out);
         EXPECT_EQ(result.err, run.err);
         EXPECT_EQ(result.status, run.status);
+        if (run.lock_bits) {
+            bench::Chip now(*bench::find_part(c.part));
+            ASSERT_TRUE(bench::load_chip_file(chip_path, now, error)) << error;
+            EXPECT_EQ(now.lock_bits, *run.lock_bits);
+        }
     }
     for (const auto& [name, contents] : c.files_after) {
         EXPECT_EQ(test::read_file(dir.file(name)), contents) << name;

@@ -80,6 +80,26 @@ TEST_P(PageModeTest, a_committed_page_only_clears_bits)
     EXPECT_EQ(flash_word(1), 0xF0F0);
 }
 
+TEST_P(PageModeTest, a_high_byte_loaded_before_its_low_byte_is_not_taken)
+{
+    start(new_chip());
+    // Word 0 high first: only its low byte reaches the flash. Word 1 low, high, then high again:
+    // the second high byte replaces the first, as its low byte came before both.
+    cable_->send(with_address(0x48, 0, 0x12));
+    cable_->send(with_address(0x40, 0, 0x34));
+    cable_->send(with_address(0x40, 1, 0x78));
+    cable_->send(with_address(0x48, 1, 0xFF));
+    cable_->send(with_address(0x48, 1, 0x56));
+    settle(with_address(0x4C, 0));
+    EXPECT_EQ(flash_word(0), 0xFF34);
+    EXPECT_EQ(flash_word(1), 0x5678);
+
+    // The page write emptied the buffer: a low byte loaded before it does not let a high byte in.
+    cable_->send(with_address(0x48, 1, 0x00));
+    settle(with_address(0x4C, 0));
+    EXPECT_EQ(flash_word(1), 0x5678);
+}
+
 TEST_P(PageModeTest, reads_while_a_page_is_written)
 {
     const std::uint32_t page = GetParam().page_words;

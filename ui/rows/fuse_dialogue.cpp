@@ -43,9 +43,13 @@ void write_fuse_bits(Program& program)
     FuseBytes wanted = now;
     if (!ask_fuse_bytes(program, fuse_layout(part.fuses), wanted)) return;
     if (refuse_lockouts(program, now, wanted)) return;
+    show_fuse_bytes(program.reporter, "Fuse bytes to write:", part, wanted);
     show_fuse_reading(program.reporter, part, wanted);
     warn_about_clock(program, wanted);
-    if (!confirmed(program.console)) return;
+    if (!confirmed(program.console)) {
+        std::printf("Nothing written\n");
+        return;
+    }
     FuseBytes read{};
     // The menu goes back to its prompt either way: the read-back has told what the chip holds.
     static_cast<void>(write_and_read_back(program, wanted, read));
