@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -265,30 +267,55 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
                   "65535, " + address(&start) + ", " + address(&end) + ")\nNon-numeric input!\n");
 }
 
-// The prompt waits on a pipe that never delivers a line, as at a terminal, when the operator's
-// interrupt arrives.
-[[noreturn]] void interrupt_a_waiting_prompt()
+// A range prompt waiting on a pipe that never delivers a line, as at a terminal. A prompt that
+// keeps waiting dies of SIGALRM after 10 s, so the death test fails instead of hanging.
+[[noreturn]] void wait_at_a_prompt_on_a_silent_pipe()
 {
-    install_stop_signals(end_program);
     int fds[2];
     if (pipe(fds) != 0) std::exit(99);
     Console console(fdopen(fds[0], "r"));
+    alarm(10);
+    std::uint16_t start = 0;
+    std::uint16_t end = 0;
+    static_cast<void>(get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0,
+                                    4095, &start, &end));
+    std::exit(98);  // the prompt took the signal for the end of input
+}
+
+// The operator's interrupt arrives while the prompt waits.
+[[noreturn]] void interrupt_a_waiting_prompt()
+{
+    install_stop_signals(end_program);
     const pthread_t prompt_thread = pthread_self();
     std::thread interrupter([prompt_thread] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         pthread_kill(prompt_thread, SIGINT);
     });
     interrupter.detach();
-    std::uint16_t start = 0;
-    std::uint16_t end = 0;
-    static_cast<void>(get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0,
-                                    4095, &start, &end));
-    std::exit(98);  // the prompt took the interrupt for the end of input
+    wait_at_a_prompt_on_a_silent_pipe();
+}
+
+// The signal lands after the prompt's last look at it and before its wait: held pending by a
+// block, its handler has not run when the prompt looks, just as in that gap.
+[[noreturn]] void signal_the_prompt_before_its_wait()
+{
+    install_stop_signals(end_program);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    std::raise(SIGTERM);
+    wait_at_a_prompt_on_a_silent_pipe();
 }
 
 TEST(GetMemRangeDeathTest, stop_signal_at_a_prompt_ends_through_the_stop_path)
 {
     EXPECT_EXIT(interrupt_a_waiting_prompt(), ::testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+TEST(GetMemRangeDeathTest, stop_signal_just_before_the_wait_ends_the_prompt_at_once)
+{
+    EXPECT_EXIT(signal_the_prompt_before_its_wait(), ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 }  // namespace
