@@ -14,6 +14,9 @@ add_executable(bench_tests
 target_link_libraries(bench_tests PRIVATE lptprog_sim lptprog_port lptprog_test_support
                       GTest::gtest_main)
 target_precompile_headers(bench_tests REUSE_FROM lptprog_test_support)
+# NONE and LockCase are sim_page_mode_test's too, VARIABLES sim_part_files_test's.
+set_source_files_properties(sim_parts_test.cpp sim_target_test.cpp sim_start_bench_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 gtest_discover_tests(bench_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 
 # The waveform of a whole run, read by an independent waveform tool.

@@ -49,6 +49,7 @@ using test::save_chip_at_exit;
 using test::CableOnFakePort;
 using test::FakeGpioChip;
 using test::FakeHost;
+using test::NO_CABLE;
 using test::PartCase;
 using test::PartRun;
 using test::programmer_parts;
@@ -267,7 +268,6 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
 // cycle.
 const std::string BURN_AND_LIST = "writing Flash memory (0-3)\n.\n\n0000 : 7fff 1234 ff7f abcd\n";
 const std::vector<std::string> LOAD_AND_LIST = {"-lp", "p.rom", "-dp", "0", "3"};
-const std::string NO_CABLE = "Can't find the AVR program cable on any LPT port!\n";
 const std::string NO_PORT_AT_LPT0 = "lptprog: LPT0 (0x3bc): no parallel port at this address\n";
 const std::string NO_PORT_AT_LPT2 = "lptprog: LPT2 (0x278): no parallel port at this address\n";
 // The port fails at the first byte of word 1: once, with its reason, then the failed verify.

@@ -13,6 +13,9 @@
 
 namespace lptprog::test {
 
+// What the programs print when they find the cable on none of the ports.
+inline const std::string NO_CABLE = "Can't find the AVR program cable on any LPT port!\n";
+
 // `args` begins with argv[0]. Never returns: the program ends the process, and the host has to
 // outlive the exit handler, which still reaches the ports through it.
 [[noreturn]] inline void start_on_fake_host(FakeHost& host, Credentials& credentials,

@@ -21,6 +21,7 @@
 namespace lptprog {
 namespace {
 
+using test::NO_CABLE;
 using test::run_program;
 
 std::string reason(const std::string& program, int lpt, const std::string& base)
@@ -30,7 +31,6 @@ std::string reason(const std::string& program, int lpt, const std::string& base)
            "parport_pc ppdev)\n";
 }
 
-const std::string NO_CABLE = "Can't find the AVR program cable on any LPT port!\n";
 const std::string ALL_REASONS =
     reason("lptprog", 0, "0x3bc") + reason("lptprog", 1, "0x378") + reason("lptprog", 2, "0x278");
 

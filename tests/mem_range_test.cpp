@@ -1,11 +1,14 @@
 #include "ui/mem_range.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <ostream>
 #include <string>
@@ -263,15 +266,27 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
                   "65535, " + address(&start) + ", " + address(&end) + ")\nNon-numeric input!\n");
 }
 
-// The prompt waits on a pipe that never delivers a line, as at a terminal, when the operator's
-// interrupt arrives. A timer of the kernel's sends it, so no thread of the test is still running
-// when the program ends (a tool such as valgrind would count its stack as lost).
-[[noreturn]] void interrupt_a_waiting_prompt()
+// A range prompt waiting on a pipe that never delivers a line, as at a terminal. A prompt that
+// keeps waiting dies of SIGALRM after 10 s, so the death test fails instead of hanging.
+[[noreturn]] void wait_at_a_prompt_on_a_silent_pipe()
 {
-    install_stop_signals(end_program);
     int fds[2];
     if (pipe(fds) != 0) std::exit(99);
     Console console(fdopen(fds[0], "r"));
+    alarm(10);
+    std::uint16_t start = 0;
+    std::uint16_t end = 0;
+    static_cast<void>(get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0,
+                                    4095, &start, &end));
+    std::exit(98);  // the prompt took the signal for the end of input
+}
+
+// The operator's interrupt arrives while the prompt waits. A timer of the kernel's sends it, so no
+// thread of the test is still running when the program ends (valgrind would count its stack as
+// lost).
+[[noreturn]] void interrupt_a_waiting_prompt()
+{
+    install_stop_signals(end_program);
     sigevent interrupt{};
     interrupt.sigev_notify = SIGEV_SIGNAL;
     interrupt.sigev_signo = SIGINT;
@@ -280,16 +295,30 @@ TEST(GetMemRangeTrace, debug_mode_traces_the_call_before_anything_else)
     itimerspec after_50_ms{};
     after_50_ms.it_value.tv_nsec = 50'000'000;
     if (timer_settime(timer, 0, &after_50_ms, nullptr) != 0) std::exit(99);
-    std::uint16_t start = 0;
-    std::uint16_t end = 0;
-    static_cast<void>(get_mem_range(console, false, "Flash memory list", nullptr, nullptr, 0, 0,
-                                    4095, &start, &end));
-    std::exit(98);  // the prompt took the interrupt for the end of input
+    wait_at_a_prompt_on_a_silent_pipe();
+}
+
+// The signal lands after the prompt's last look at it and before its wait: held pending by a
+// block, its handler has not run when the prompt looks, just as in that gap.
+[[noreturn]] void signal_the_prompt_before_its_wait()
+{
+    install_stop_signals(end_program);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    std::raise(SIGTERM);
+    wait_at_a_prompt_on_a_silent_pipe();
 }
 
 TEST(GetMemRangeDeathTest, stop_signal_at_a_prompt_ends_through_the_stop_path)
 {
     EXPECT_EXIT(interrupt_a_waiting_prompt(), ::testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+TEST(GetMemRangeDeathTest, stop_signal_just_before_the_wait_ends_the_prompt_at_once)
+{
+    EXPECT_EXIT(signal_the_prompt_before_its_wait(), ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 }  // namespace

@@ -204,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageFailure,
                                     std::get<1>(test_case.param).name;
                          });
 
-struct Output {
+struct PageBurnOutput {
     bool result;
     std::string out;
     std::string err;
 };
 
-Output burn(PagePart& chip, const MemoryImage& image)
+PageBurnOutput burn(PagePart& chip, const MemoryImage& image)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -239,7 +239,7 @@ TEST(PageBurn, commits_each_page_with_a_word_to_write_and_skips_the_erased_ones)
     image.words[0x40] = 0xFFFF;
     image.start = 0;
     image.end = 0x60;
-    const Output output = burn(chip, image);
+    const PageBurnOutput output = burn(chip, image);
     EXPECT_TRUE(output.result);
     EXPECT_EQ(output.out, "writing Flash memory (0-96)\n.\n");
     EXPECT_EQ(output.err, "");
@@ -263,7 +263,7 @@ TEST(PageBurn, stops_after_the_page_with_the_failed_word_and_ends_the_line_of_do
     image.start = 0;
     image.end = 4095;
 
-    const Output output = burn(chip, image);
+    const PageBurnOutput output = burn(chip, image);
 
     EXPECT_FALSE(output.result);
     EXPECT_EQ(output.out, "writing Flash memory (0-4095)\n..\n");

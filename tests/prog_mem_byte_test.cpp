@@ -21,7 +21,7 @@ using Events = std::vector<std::string>;
 // One delay unit outlasts the chip's 4 ms write cycle, so a byte the chip takes shows at the
 // first read.
 constexpr std::int32_t FACTOR = 4000;
-constexpr int NONE = -1;
+constexpr int NOT_STUCK = -1;
 
 Events repeated(const std::string& event, int times)
 {
@@ -46,8 +46,8 @@ struct Call {
 struct Setup {
     // What EEPROM byte 7 holds.
     std::uint8_t eeprom_7 = 0xFF;
-    int stuck_flash = NONE;
-    int stuck_eeprom = NONE;
+    int stuck_flash = NOT_STUCK;
+    int stuck_eeprom = NOT_STUCK;
     bool debug = false;
 };
 
@@ -183,8 +183,8 @@ TEST_P(ProgMemByte, sends_polls_and_reports_as_the_eeprom_setting_says)
 {
     const auto& [c, eeprom_write] = GetParam();
     bench::BenchConfig config;
-    if (c.setup.stuck_flash != NONE) config.target_faults.stuck_flash.set(c.setup.stuck_flash);
-    if (c.setup.stuck_eeprom != NONE) {
+    if (c.setup.stuck_flash != NOT_STUCK) config.target_faults.stuck_flash.set(c.setup.stuck_flash);
+    if (c.setup.stuck_eeprom != NOT_STUCK) {
         config.target_faults.stuck_eeprom.set(c.setup.stuck_eeprom);
     }
     bench::Chip chip;

@@ -20,7 +20,7 @@
 namespace lptprog {
 namespace {
 
-constexpr std::uint16_t BASE = 0x378;
+constexpr std::uint16_t LPT1_BASE = 0x378;
 
 using Events = std::vector<std::string>;
 
@@ -53,11 +53,14 @@ protected:
         bench = std::make_unique<bench::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
         link = std::make_unique<Link>(*recorder, reporter);
-        link->base = BASE;  // located already: only the programming-mode traffic is recorded
+        link->base = LPT1_BASE;  // located already: only the programming-mode traffic is recorded
         link->delay_factor = 1;
     }
 
-    Events events() const { return test::port_events(recorder->log, BASE, link->delay_factor); }
+    Events events() const
+    {
+        return test::port_events(recorder->log, LPT1_BASE, link->delay_factor);
+    }
 
     // The first three bytes clocked in on MISO during Programming Enable, the last instruction
     // before the three device-code reads: 32 status reads, most significant bit first.
@@ -67,7 +70,7 @@ protected:
         std::vector<bool> bits;
         std::size_t skipped = 0;
         for (auto access = recorder->log.rbegin(); access != recorder->log.rend(); ++access) {
-            if (!access->is_write && access->address == BASE + status_offset) {
+            if (!access->is_write && access->address == LPT1_BASE + status_offset) {
                 if (skipped++ < CODE_READ_BITS) continue;
                 bits.insert(bits.begin(), (access->value & MISO) != 0);
                 if (bits.size() == 32) break;
@@ -112,7 +115,7 @@ TEST_F(ProgrammingModeTest, second_entry_of_the_program_sends_and_prints_nothing
 {
     wire();
     Program program(*recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE);
-    program.link.base = BASE;
+    program.link.base = LPT1_BASE;
     program.link.delay_factor = 1;
     enter_programming_mode(program);
     recorder->log.clear();
@@ -161,7 +164,7 @@ TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fa
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
     EXPECT_FALSE(link->chip_enabled);
     // 3 reset writes, 10 x (96 + 2) and the final 0x00.
-    const std::vector<std::uint8_t> writes = recorder->writes_to(BASE);
+    const std::vector<std::uint8_t> writes = recorder->writes_to(LPT1_BASE);
     EXPECT_EQ(writes.size(), 984u);
     EXPECT_EQ(writes.back(), 0x00);
 }
@@ -227,7 +230,7 @@ TEST_F(ChipWithoutEchoTest, program_enters_and_takes_its_part)
 {
     wire_at90s1200(1);
     Program program(*recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE);
-    program.link.base = BASE;
+    program.link.base = LPT1_BASE;
     program.link.delay_factor = 1;
     enter_programming_mode(program);
     EXPECT_TRUE(program.link.chip_enabled);

@@ -75,8 +75,10 @@ RunResult run_program(const std::string& executable, const std::vector<std::stri
         close(input_pipe[0]);
         const bool written =
             write(input_pipe[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
-        // Input stays open until the child has ended or 20 s have passed, so that a child that
-        // does not end on the signal is seen, not ended by end of input at once.
+        // Input stays open until the child has ended or 20 s have passed; then a child still
+        // running is killed, so that one that did not end on the signal shows as killed by
+        // SIGKILL, never as ended by the end of input, which a pending signal turns into the
+        // same status.
         bool signalled = false;
         pid_t ended = 0;
         for (int wait = 0; written && wait < 2000 && ended == 0; ++wait) {
@@ -89,6 +91,7 @@ RunResult run_program(const std::string& executable, const std::vector<std::stri
             usleep(10000);
             ended = waitpid(child, &wait_status, WNOHANG);
         }
+        if (ended == 0) kill(child, SIGKILL);
         close(input_pipe[1]);
         if (ended == 0 && waitpid(child, &wait_status, 0) != child) {
             throw std::runtime_error("waitpid failed");

@@ -17,8 +17,9 @@ struct RunResult {
     int signal = 0;
 };
 
-// Sends `signal` to the child as soon as its standard output ends with `prompt`; until then its
-// standard input stays open after the given input, so the child waits there as at a terminal.
+// Sends `signal` to the child as soon as its standard output ends with `prompt`; its standard
+// input stays open after the given input, so the child waits there as at a terminal. A child that
+// has not ended 20 s after its start is killed with SIGKILL.
 struct Interrupt {
     std::string prompt;
     int signal = 0;

@@ -8,6 +8,8 @@ lptprog_add_unit_test(writing_tests
     prog_mem_byte_test.cpp
     elf_file_test.cpp
     rom_file_test.cpp)
+# Output is burn_test's too.
+set_source_files_properties(rom_file_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Runs of lptprog-sim and lptprog-ee-sim.
 lptprog_add_program_test(writing_e2e_test writing_e2e_test.cpp)
 target_link_libraries(writing_e2e_test PRIVATE lptprog_e2e_case)

@@ -7,10 +7,31 @@
 
 namespace lptprog {
 
+namespace {
+
+// The descriptor that a read of `input` can block on, or -1 for a stream that never blocks (a
+// string's). The wait before each read watches the descriptor alone, so the stream is made
+// unbuffered: stdio then reads a byte at a time and never holds bytes of its own that the wait
+// would not see. Answers are short lines; the single bytes cost nothing.
+int waitable_descriptor(std::FILE* input)
+{
+    const int descriptor = fileno(input);
+    if (descriptor < 0 || std::setvbuf(input, nullptr, _IONBF, 0) != 0) return -1;
+    return descriptor;
+}
+
+}  // namespace
+
+Console::Console(std::FILE* input) : input_(input), descriptor_(waitable_descriptor(input)) {}
+
 int Console::read_char()
 {
     for (;;) {
-        stop_if_signalled();
+        if (descriptor_ >= 0) {
+            wait_for_input(descriptor_);
+        } else {
+            stop_if_signalled();
+        }
         const int c = std::getc(input_);
         if (c != EOF) return c;
         const bool interrupted = std::ferror(input_) && errno == EINTR;

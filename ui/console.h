@@ -24,11 +24,12 @@ struct LineRead {
 
 class Console {
 public:
-    // Answers come from `input`: standard input, or what a test or a fuzz target gives.
-    explicit Console(std::FILE* input = stdin) : input_(input) {}
+    // Answers come from `input`: standard input, or what a test or a fuzz target gives. It must
+    // not have been read from yet.
+    explicit Console(std::FILE* input = stdin);
 
-    // The next character of the input, or EOF at its end. A stop signal that arrives while it
-    // waits ends the program; it is not taken for the end of input.
+    // The next character of the input, or EOF at its end. A stop signal that arrives before or
+    // while it waits ends the program at once; it is not taken for the end of input.
     int read_char();
 
     // Flushes standard output (prompts have no line end), then reads one whole line, its line
@@ -43,6 +44,8 @@ public:
 
 private:
     std::FILE* input_;
+    // Where a read can block, waited on before each read; -1 for a stream that never blocks.
+    int descriptor_;
 };
 
 }  // namespace lptprog
