@@ -184,6 +184,19 @@ protected:
             << flash_file << " and " << eeprom_file << " burn another chip than their conversion";
     }
 
+    // Compiles source for the AT90S8515 into elf, as avr-gcc and avr-objcopy leave a program:
+    // its flash as flash.bin, and its .eeprom moved to 0 as the Intel HEX file eeprom_hex.
+    void compile(const std::string& source, const std::string& elf, const std::string& eeprom_hex)
+    {
+        const std::string objcopy = tool("avr-objcopy");
+        ASSERT_TRUE(
+            run_ok(tool("avr-gcc"), {"-mmcu=at90s8515", "-Os", "-o", elf, DATA_DIR + source}));
+        ASSERT_TRUE(
+            run_ok(objcopy, {"-O", "binary", "-j", ".text", "-j", ".data", elf, "flash.bin"}));
+        ASSERT_TRUE(run_ok(objcopy, {"-O", "ihex", "-j", ".eeprom", "--change-section-lma",
+                                     ".eeprom=0", elf, eeprom_hex}));
+    }
+
     ScratchFolder dir;
     // The run that burnt flash.rom and eeprom.eep into an erased chip, and the chip it left.
     RunResult converted_burn;
@@ -192,16 +205,10 @@ protected:
 
 TEST_F(ToolchainRoundTrip, avr_gcc_program_with_eeprom_data_comes_back_from_the_chip)
 {
-    const std::string gcc = tool("avr-gcc");
     const std::string objcopy = tool("avr-objcopy");
-    ASSERT_TRUE(
-        run_ok(gcc, {"-mmcu=at90s8515", "-Os", "-o", "demo.elf", DATA_DIR + "conv_eeprom_demo.c"}));
+    ASSERT_NO_FATAL_FAILURE(compile("conv_eeprom_demo.c", "demo.elf", "eeprom.hex"));
     ASSERT_TRUE(
         run_ok(objcopy, {"-O", "ihex", "-j", ".text", "-j", ".data", "demo.elf", "flash.hex"}));
-    ASSERT_TRUE(run_ok(objcopy, {"-O", "ihex", "-j", ".eeprom", "--change-section-lma", ".eeprom=0",
-                                 "demo.elf", "eeprom.hex"}));
-    ASSERT_TRUE(
-        run_ok(objcopy, {"-O", "binary", "-j", ".text", "-j", ".data", "demo.elf", "flash.bin"}));
     ASSERT_TRUE(run_ok(objcopy, {"-O", "binary", "-j", ".eeprom", "--change-section-lma",
                                  ".eeprom=0", "demo.elf", "eeprom.bin"}));
     // "lptprog\0" and 0xBEEF: the EEPROM data is there to be carried.
@@ -227,14 +234,7 @@ TEST_F(ToolchainRoundTrip, avr_gcc_program_with_eeprom_data_comes_back_from_the_
 // avr-objcopy writes of its empty .eeprom, leave the EEPROM as it is and the run succeeds.
 TEST_F(ToolchainRoundTrip, avr_gcc_program_without_eeprom_data_burns_its_flash_alone)
 {
-    const std::string gcc = tool("avr-gcc");
-    const std::string objcopy = tool("avr-objcopy");
-    ASSERT_TRUE(
-        run_ok(gcc, {"-mmcu=at90s8515", "-Os", "-o", "app.elf", DATA_DIR + "no_eeprom_demo.c"}));
-    ASSERT_TRUE(
-        run_ok(objcopy, {"-O", "binary", "-j", ".text", "-j", ".data", "app.elf", "flash.bin"}));
-    ASSERT_TRUE(run_ok(objcopy, {"-O", "ihex", "-j", ".eeprom", "--change-section-lma", ".eeprom=0",
-                                 "app.elf", "app.eep"}));
+    ASSERT_NO_FATAL_FAILURE(compile("no_eeprom_demo.c", "app.elf", "app.eep"));
     ASSERT_EQ(test::read_file(dir.file("app.eep")), ":00000001FF\r\n");
     const std::string flash = test::read_file(dir.file("flash.bin"));
     // One progress dot: the program is far smaller than a dot's share of the flash.
