@@ -33,6 +33,7 @@
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
+#include "tests/link_on_port.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -51,8 +52,9 @@ void full_program_memory_cycle(benchmark::State& state)
 {
     bench::Bench bench(bench::BenchConfig{});
     Reporter reporter;
-    Link link(bench, reporter);
-    link.base = lpt_table[1];
+    test::LinkOnPort on_port(bench, reporter);
+    on_port.place(lpt_table[1]);
+    Link& link = on_port.link;
     const std::string rom = (std::filesystem::temp_directory_path() /
                              ("lptprog-bench-" + std::to_string(::getpid()) + ".rom"))
                                 .string();
@@ -103,8 +105,9 @@ void burn_on_the_fake_clock(benchmark::State& state, Port& port, const test::Fak
     double burn_seconds = 0;
     for (auto _ : state) {
         Reporter reporter;
-        Link link(port, reporter);
-        link.base = lpt_table[1];
+        test::LinkOnPort on_port(port, reporter);
+        on_port.place(lpt_table[1]);
+        Link& link = on_port.link;
         const QuietStdout quiet;
         if (!enable_programming(link, codes_entering_without_echo()) ||
             !chip_erase(link, default_part().waits.erase_us, codes_entering_without_echo()))

@@ -19,6 +19,7 @@
 #include "image/memory_kind.h"
 #include "link/exchange.h"
 #include "link/link.h"
+#include "link/register_cable.h"
 #include "port/cable_wiring.h"
 #include "sim/bench.h"
 #include "sim/chip.h"
@@ -66,8 +67,11 @@ void full_burn(benchmark::State& state, const char* part_name)
     for (auto _ : state) {
         bench::Bench bench(config, bench::Chip(*part));
         Reporter reporter;
-        Link link(bench, reporter);
-        link.base = lpt_table[1];
+        RegisterCable cable(bench, reporter);
+        Link link(cable, reporter);
+        // The cable on LPT1, as the search leaves it.
+        link.cable_lpt = 1;
+        cable.use(link.cable_lpt);
         const QuietStdout quiet;
         if (!enable_programming(link, codes_entering_without_echo()) ||
             !chip_erase(link, programmers_part.waits.erase_us, codes_entering_without_echo())) {

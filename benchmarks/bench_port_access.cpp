@@ -1,4 +1,4 @@
-// Host cost of one simulated port access through the program's link, the unit every bench test
+// Host cost of one simulated port access through the program's parallel-port cable, the unit every bench test
 // and simulated burn pays; and on this machine what the real backend's pacing costs: one paced
 // access (due to last one microsecond), a read of the monotonic clock it busy-waits on, and a
 // bare ioctl system call, the cost of a ppdev register access before pacing.
@@ -8,7 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "link/link.h"
+#include "link/register_cable.h"
 #include "port/access_pacer.h"
 #include "port_linux/host.h"
 #include "process/reporter.h"
@@ -18,32 +18,15 @@ namespace {
 
 using bench::Bench;
 using bench::BenchConfig;
-using lptprog::Link;
+using lptprog::RegisterCable;
 
-constexpr std::uint16_t DATA = 0x378;
-constexpr std::uint16_t STATUS = 0x379;
-constexpr std::uint16_t CONTROL = 0x37A;
+// The cable on LPT1, as the search leaves it.
+constexpr int LPT1 = 1;
 
-std::uint8_t shift_byte(Link& link, std::uint8_t value)
+std::uint8_t send(RegisterCable& cable, std::uint8_t cmd, std::uint8_t adr_hi,
+                  std::uint8_t adr_lo, std::uint8_t data)
 {
-    std::uint8_t received = 0;
-    for (int bit = 7; bit >= 0; --bit) {
-        const std::uint8_t mosi = ((value >> bit) & 1) != 0 ? 0x04 : 0x00;
-        link.write(DATA, mosi);
-        link.write(DATA, mosi | 0x02);
-        if ((link.read(STATUS) & 0x10) != 0) received |= static_cast<std::uint8_t>(1 << bit);
-        link.write(DATA, mosi);
-    }
-    return received;
-}
-
-std::uint8_t send(Link& link, std::uint8_t cmd, std::uint8_t adr_hi, std::uint8_t adr_lo,
-                  std::uint8_t data)
-{
-    shift_byte(link, cmd);
-    shift_byte(link, adr_hi);
-    shift_byte(link, adr_lo);
-    return shift_byte(link, data);
+    return cable.exchange({cmd, adr_hi, adr_lo, data})[3];
 }
 
 void report_per_access(benchmark::State& state, const Bench& bench, std::uint64_t start)
@@ -58,10 +41,9 @@ void delay_loop(benchmark::State& state)
 {
     Bench bench(BenchConfig{});
     lptprog::Reporter reporter;
-    Link link(bench, reporter);
-    for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(link.read(CONTROL));
-    }
+    RegisterCable cable(bench, reporter);
+    cable.use(LPT1);
+    for (auto _ : state) cable.pause(1000);
     report_per_access(state, bench, 0);
 }
 BENCHMARK(delay_loop);
@@ -71,20 +53,21 @@ void program_and_poll(benchmark::State& state)
 {
     Bench bench(BenchConfig{});
     lptprog::Reporter reporter;
-    Link link(bench, reporter);
-    link.write(DATA, 0x00);
-    link.write(DATA, 0x01);
-    link.write(DATA, 0x00);
-    send(link, 0xAC, 0x53, 0x00, 0x00);
-    if (send(link, 0x30, 0x00, 0x00, 0x00) != 0x1E) state.SkipWithError("no programming mode");
+    RegisterCable cable(bench, reporter);
+    cable.use(LPT1);
+    cable.hold_reset();
+    cable.release_reset();
+    cable.hold_reset();
+    send(cable, 0xAC, 0x53, 0x00, 0x00);
+    if (send(cable, 0x30, 0x00, 0x00, 0x00) != 0x1E) state.SkipWithError("no programming mode");
     const std::uint64_t start = bench.now();
     unsigned address = 0;
     for (auto _ : state) {
         const auto hi = static_cast<std::uint8_t>((address >> 8) & 0x01);
         const auto lo = static_cast<std::uint8_t>(address & 0xFF);
-        send(link, 0xC0, hi, lo, 0x5A);
-        for (int i = 0; i < 2000; ++i) benchmark::DoNotOptimize(link.read(CONTROL));
-        while (send(link, 0xA0, hi, lo, 0x00) != 0x5A) {
+        send(cable, 0xC0, hi, lo, 0x5A);
+        cable.pause(2000);
+        while (send(cable, 0xA0, hi, lo, 0x00) != 0x5A) {
         }
         address = (address + 1) % 512;
     }

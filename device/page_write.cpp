@@ -1,6 +1,8 @@
 #include "device/page_write.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "device/busy_wait.h"
 #include "device/memory_map.h"
@@ -74,6 +76,38 @@ bool all_erased(std::uint16_t first, std::uint16_t last, const std::uint16_t* wo
     return true;
 }
 
+// Reads the page back, low byte before high byte of each word, in batches as large as the cable
+// takes, and stops at the first byte that differs, after saying so; returns the words confirmed.
+std::uint32_t verify_page(Link& link, std::uint16_t first, std::uint16_t last,
+                          const std::uint16_t* words)
+{
+    std::vector<Instruction> reads;
+    std::vector<std::uint8_t> expected;
+    for (std::uint32_t a = first; a <= last; ++a) {
+        const std::uint8_t high_address = static_cast<std::uint8_t>(a >> 8);
+        const std::uint8_t low_address = static_cast<std::uint8_t>(a & 0xFF);
+        reads.push_back({READ_LOW, high_address, low_address, 0x00});
+        expected.push_back(words[a - first] & 0xFF);
+        reads.push_back({READ_HIGH, high_address, low_address, 0x00});
+        expected.push_back(words[a - first] >> 8);
+    }
+    const std::size_t batch = std::max<std::size_t>(link.cable.batch_limit(), 1);
+    for (std::size_t start = 0; start < reads.size(); start += batch) {
+        const std::size_t end = std::min(reads.size(), start + batch);
+        const std::vector<Answer> answers =
+            send_batch(link, {reads.begin() + start, reads.begin() + end});
+        for (std::size_t i = start; i < end; ++i) {
+            const std::uint8_t read = answers[i - start][3];
+            if (read == expected[i]) continue;
+            const bool low = i % 2 == 0;
+            report_failed_write(link.reporter, low ? "flash memory low" : "flash memory high",
+                                static_cast<std::uint16_t>(first + i / 2), read, expected[i]);
+            return static_cast<std::uint32_t>(i / 2);
+        }
+    }
+    return static_cast<std::uint32_t>(reads.size() / 2);
+}
+
 }  // namespace
 
 std::uint32_t write_flash_page(Link& link, const Part& part, std::uint16_t first,
@@ -81,33 +115,21 @@ std::uint32_t write_flash_page(Link& link, const Part& part, std::uint16_t first
 {
     if (!all_erased(first, last, words)) {
         const std::uint16_t offset_mask = static_cast<std::uint16_t>(part.page_words - 1);
+        // The loads and the commit need no answer: one batch.
+        std::vector<Instruction> loads;
         for (std::uint32_t a = first; a <= last; ++a) {
             const std::uint8_t offset = static_cast<std::uint8_t>(a & offset_mask);
+            const std::uint16_t word = words[a - first];
             // The low byte of a word goes into the buffer before its high byte.
-            send_instruction(link, LOAD_LOW, 0x00, offset, words[a - first] & 0xFF);
-            send_instruction(link, LOAD_HIGH, 0x00, offset, words[a - first] >> 8);
+            loads.push_back({LOAD_LOW, 0x00, offset, static_cast<std::uint8_t>(word & 0xFF)});
+            loads.push_back({LOAD_HIGH, 0x00, offset, static_cast<std::uint8_t>(word >> 8)});
         }
-        send_instruction(link, WRITE_PAGE, first >> 8, first & 0xFF, 0x00);
+        loads.push_back({WRITE_PAGE, static_cast<std::uint8_t>(first >> 8),
+                         static_cast<std::uint8_t>(first & 0xFF), 0x00});
+        send_batch(link, loads);
         wait_for_page(link, part, first, last, words, link.now_ns());
     }
-
-    std::uint32_t confirmed = 0;
-    for (std::uint32_t a = first; a <= last; ++a, ++confirmed) {
-        const std::uint16_t address = static_cast<std::uint16_t>(a);
-        const std::uint8_t low = read_flash(link, READ_LOW, address);
-        if (low != (words[a - first] & 0xFF)) {
-            report_failed_write(link.reporter, "flash memory low", address, low,
-                                words[a - first] & 0xFF);
-            break;
-        }
-        const std::uint8_t high = read_flash(link, READ_HIGH, address);
-        if (high != words[a - first] >> 8) {
-            report_failed_write(link.reporter, "flash memory high", address, high,
-                                words[a - first] >> 8);
-            break;
-        }
-    }
-    return confirmed;
+    return verify_page(link, first, last, words);
 }
 
 }  // namespace lptprog

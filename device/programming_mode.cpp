@@ -45,7 +45,7 @@ std::optional<DeviceCodes> enable_programming(Link& link,
     link.reporter.trace("Sending the programming enable command\n");
     assert_reset(link);
     port_delay(link, 20);
-    link.write(link.base, RESET);
+    link.cable.release_reset();
     port_delay(link, 20);
     assert_reset(link);
     port_delay(link, 20);
@@ -68,10 +68,7 @@ std::optional<DeviceCodes> enable_programming(Link& link,
             }
         }
         // One extra clock moves a chip that is out of step by one bit towards the byte frame.
-        link.write(link.base, SCK);
-        port_delay(link, 4);
-        link.write(link.base, 0x00);
-        port_delay(link, 4);
+        link.cable.resynchronise(std::int64_t{4} * link.delay_factor);
     }
     link.reporter.note("Chip can not be enabled...\n");
     // The reasons follow the message on a terminal that shows both streams.
@@ -90,7 +87,7 @@ std::optional<DeviceCodes> chip_erase(Link& link, std::uint32_t erase_us,
     port_delay(link, 20);
     wait_until(link, erased_ns);
     // The erase cycle ends only when RESET is released.
-    link.write(link.base, RESET);
+    link.cable.release_reset();
     port_delay(link, 20);
     link.chip_enabled = false;
     return enable_programming(link, without_echo);

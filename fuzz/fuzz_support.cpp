@@ -183,7 +183,8 @@ void put_sample_files()
 
 ProgramOnBench::ProgramOnBench(const std::uint8_t* bench_bytes, bool may_fail_entry)
     : port_(bench_from_bytes(bench_bytes[0], bench_bytes[1], may_fail_entry)),
-      program_(port_, reporter_, PROGRAM_NAME, EepromWrite::EVERY_BYTE)
+      cable_(port_, reporter_),
+      program_(cable_, reporter_, PROGRAM_NAME, EepromWrite::EVERY_BYTE)
 {
     put_sample_files();
     program_.link.delay_factor = 1;
@@ -194,9 +195,8 @@ void ProgramOnBench::check_exit_handler(std::uint8_t data, const char* invariant
     port_.refill();
     check(!run_to_end([this] { release_reset(program_.link); }),
           "the exit handler does not end the program");
-    for (int lpt = 0; lpt < LPT_COUNT; ++lpt) {
-        if (program_.link.base == lpt_table[lpt])
-            check(port_.bench().data_register(lpt) == data, invariant);
+    if (program_.link.located()) {
+        check(port_.bench().data_register(program_.link.cable_lpt) == data, invariant);
     }
 }
 

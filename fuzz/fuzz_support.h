@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/register_cable.h"
 #include "port/port.h"
 #include "sim/bench.h"
 #include "ui/console.h"
@@ -106,6 +107,7 @@ private:
     InScratchFolder folder_;
     BoundedBench port_;
     Reporter reporter_;
+    RegisterCable cable_;
     Program program_;
 };
 

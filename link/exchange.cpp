@@ -1,37 +1,52 @@
 #include "link/exchange.h"
 
-#include "link/cable.h"
+#include <algorithm>
 
 namespace lptprog {
 
-std::uint8_t shift_byte(Link& link, std::uint16_t value)
+namespace {
+
+// The instruction goes into the trace before it is sent, so that a run that ends during the
+// exchange still shows what was under way.
+void trace_sent(Link& link, const Instruction& instruction)
 {
-    std::uint8_t received = 0;
-    // RESET stays 0 in every write: the chip remains in programming mode while bytes move.
-    for (std::uint8_t mask = 0x80; mask != 0; mask >>= 1) {
-        // The data-register value that carries the bit being sent.
-        const std::uint8_t mosi_level = (value & mask) ? MOSI : 0x00;
-        link.write(link.base, mosi_level);
-        // The chip samples MOSI on the rising edge; MISO is valid until the falling one.
-        link.write(link.base, mosi_level | SCK);
-        if (link.read(link.base + status_offset) & MISO) received |= mask;
-        link.write(link.base, mosi_level);
-    }
-    return received;
+    link.reporter.trace("[cmd: %02x adr_hi: %02x adr_lo: %02x data: %02x", instruction[0],
+                        instruction[1], instruction[2], instruction[3]);
 }
+
+void trace_answer(Link& link, const Answer& answer)
+{
+    link.reporter.trace(" -> %02x %02x %02x %02x]\n", answer[0], answer[1], answer[2], answer[3]);
+}
+
+}  // namespace
 
 Reply send_instruction(Link& link, std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr_lo,
                        std::uint16_t data)
 {
-    link.reporter.trace("[cmd: %02x adr_hi: %02x adr_lo: %02x data: %02x", cmd & 0xFF,
-                        adr_hi & 0xFF, adr_lo & 0xFF, data & 0xFF);
-    Reply reply;
-    reply.r1 = shift_byte(link, cmd);
-    reply.r2 = shift_byte(link, adr_hi);
-    reply.r3 = shift_byte(link, adr_lo);
-    reply.r4 = shift_byte(link, data);
-    link.reporter.trace(" -> %02x %02x %02x %02x]\n", reply.r1, reply.r2, reply.r3, reply.r4);
-    return reply;
+    const Instruction instruction = {static_cast<std::uint8_t>(cmd & 0xFF),
+                                     static_cast<std::uint8_t>(adr_hi & 0xFF),
+                                     static_cast<std::uint8_t>(adr_lo & 0xFF),
+                                     static_cast<std::uint8_t>(data & 0xFF)};
+    trace_sent(link, instruction);
+    const Answer answer = link.cable.exchange(instruction);
+    trace_answer(link, answer);
+    return {answer[0], answer[1], answer[2], answer[3]};
+}
+
+std::vector<Answer> send_batch(Link& link, const std::vector<Instruction>& instructions)
+{
+    std::vector<Answer> answers(instructions.size());
+    const std::size_t limit = std::max<std::size_t>(link.cable.batch_limit(), 1);
+    for (std::size_t first = 0; first < instructions.size(); first += limit) {
+        const std::size_t count = std::min(limit, instructions.size() - first);
+        link.cable.exchange_batch(&instructions[first], &answers[first], count);
+        for (std::size_t i = first; i < first + count; ++i) {
+            trace_sent(link, instructions[i]);
+            trace_answer(link, answers[i]);
+        }
+    }
+    return answers;
 }
 
 }  // namespace lptprog

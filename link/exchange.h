@@ -1,10 +1,13 @@
 // The serial instruction exchange: bytes clocked out on MOSI while the chip's answer is clocked
-// in on MISO, four bytes to an instruction.
+// in on MISO, four bytes to an instruction, one at a time or in batches, each traced with its
+// answer under -d whatever the cable.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "link/link.h"
+#include "port/cable.h"
 
 namespace lptprog {
 
@@ -21,12 +24,13 @@ struct Reply {
     std::uint8_t r4 = 0;
 };
 
-// Sends the low 8 bits of value, most significant bit first; returns the 8 bits received.
-std::uint8_t shift_byte(Link& link, std::uint16_t value);
-
 // Sends the low 8 bits of each argument and returns what came back. No delay before or after:
 // each caller waits as its instruction needs.
 Reply send_instruction(Link& link, std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr_lo,
                        std::uint16_t data);
+
+// Sends the instructions back to back, in batches as large as the cable takes, and returns what
+// came back for each. The trace shows each instruction with its answer once its batch is done.
+std::vector<Answer> send_batch(Link& link, const std::vector<Instruction>& instructions);
 
 }  // namespace lptprog

@@ -21,14 +21,14 @@ void run_exit_handler()
 
 void release_reset(Link& link)
 {
-    if (link.base == 0) return;
+    if (!link.located()) return;
     if (link.hold_reset) {
         assert_reset(link);
         return;
     }
     // The 1000 writes are the only settling time before the chip is let run.
     for (int i = 0; i < 1000; ++i) assert_reset(link);
-    link.write(link.base, RESET);
+    link.cable.release_reset();
 }
 
 void register_exit_handler(Link& link)

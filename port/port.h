@@ -33,6 +33,9 @@ public:
     // failure of that port from now on is the backend's to report where it happens: the search
     // that would have said why is over.
     virtual void cable_found(std::uint16_t /*base*/) {}
+    // The shortest SCK high or low phase that the chip's clock allows, from now on: a port that
+    // paces its accesses holds each phase to it.
+    virtual void set_sck_phase_ns(std::uint64_t /*phase_ns*/) {}
 };
 
 }  // namespace lptprog

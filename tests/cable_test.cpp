@@ -10,6 +10,7 @@
 #include "link/exit_handler.h"
 #include "process/reporter.h"
 #include "sim/bench.h"
+#include "tests/link_on_port.h"
 #include "tests/recording_port.h"
 
 namespace lptprog {
@@ -19,7 +20,8 @@ class CableTest : public ::testing::Test {
 protected:
     test::RecordingPort port;
     Reporter reporter;
-    Link link{port, reporter};
+    test::LinkOnPort on_port{port, reporter};
+    Link& link = on_port.link;
 };
 
 struct DelayCase {
@@ -32,7 +34,7 @@ class PortDelayTest : public CableTest, public ::testing::WithParamInterface<Del
 
 TEST_P(PortDelayTest, reads_only_the_control_register_units_times_factor)
 {
-    link.base = 0x278;
+    on_port.place(0x278);
     link.delay_factor = GetParam().factor;
     port_delay(link, GetParam().units);
     EXPECT_EQ(port.reads_of(0x278 + ctrl_offset), GetParam().control_reads);
@@ -52,14 +54,14 @@ TEST_F(CableTest, exit_handler_writes_nothing_before_a_cable_was_found)
 
 TEST_F(CableTest, exit_handler_keeps_reset_asserted_with_one_write)
 {
-    link.base = 0x378;
+    on_port.place(0x378);
     release_reset(link);
     EXPECT_EQ(port.log, (std::vector<test::PortAccess>{{true, 0x378, 0x00}}));
 }
 
 TEST_F(CableTest, exit_handler_after_enable_releases_reset_after_1000_writes)
 {
-    link.base = 0x3BC;
+    on_port.place(0x3BC);
     link.hold_reset = false;
     release_reset(link);
     std::vector<std::uint8_t> expected(1000, 0x00);
@@ -84,14 +86,15 @@ protected:
         config.cable_ports = std::move(ports);
         bench = std::make_unique<bench::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
-        link = std::make_unique<Link>(*recorder, reporter);
+        on_port = std::make_unique<test::LinkOnPort>(*recorder, reporter);
+        link = &on_port->link;
     }
 
     // The search on `lpt` (-1: all three); the base found, 0 when none was.
     std::uint16_t find(std::int16_t lpt)
     {
         link->lpt_number = lpt;
-        return find_cable(*link) ? link->base : 0;
+        return find_cable(*link) ? on_port->cable.base() : 0;
     }
 
     bool touched(std::uint16_t base) const
@@ -105,7 +108,8 @@ protected:
     std::unique_ptr<bench::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
     Reporter reporter;
-    std::unique_ptr<Link> link;
+    std::unique_ptr<test::LinkOnPort> on_port;
+    Link* link = nullptr;
 };
 
 TEST_F(FindCableTest, cable_on_lpt1_only_probes_lpt0_restores_it_and_leaves_lpt2_alone)
@@ -169,7 +173,7 @@ TEST_F(FindCableTest, no_cable_fails_naming_the_ports_searched_and_keeps_the_bas
     for (const auto& [lpt, message] :
          {std::pair<std::int16_t, std::string>{-1, "any LPT port"}, {2, "LPT2"}}) {
         link->lpt_number = lpt;
-        link->base = 0x378;
+        on_port->place(0x378);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(find_cable(*link));
@@ -177,7 +181,8 @@ TEST_F(FindCableTest, no_cable_fails_naming_the_ports_searched_and_keeps_the_bas
                   "Can't find the AVR program cable on " + message + "!\n");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         // The exit handler still reaches the port that an earlier search found.
-        EXPECT_EQ(link->base, 0x378);
+        EXPECT_EQ(on_port->cable.base(), 0x378);
+        EXPECT_EQ(link->cable_lpt, 1);
     }
 }
 

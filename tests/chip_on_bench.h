@@ -12,6 +12,7 @@
 
 #include "device/programming_mode.h"
 #include "link/cable.h"
+#include "tests/link_on_port.h"
 #include "sim/bench.h"
 #include "tests/recording_port.h"
 #include "ui/program.h"
@@ -75,7 +76,7 @@ protected:
 
     void SetUp() override
     {
-        link.base = BASE;
+        place_cable(link, cable, BASE);
         // Every count of delay units shows as that many reads.
         link.delay_factor = 1;
     }
@@ -93,13 +94,14 @@ protected:
 
     std::vector<std::string> events() const
     {
-        return port_events(recorder.log, link.base, link.delay_factor);
+        return port_events(recorder.log, BASE, link.delay_factor);
     }
 
     bench::Bench bench{bench::BenchConfig{}};
     RecordingPort recorder{&bench};
     Reporter reporter;
-    Program program{recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE};
+    RegisterCable cable{recorder, reporter};
+    Program program{cable, reporter, "lptprog", EepromWrite::EVERY_BYTE};
     Link& link = program.link;
 };
 

@@ -6,6 +6,7 @@
 
 #include "link/cable.h"
 #include "process/reporter.h"
+#include "tests/link_on_port.h"
 #include "tests/recording_port.h"
 
 namespace lptprog {
@@ -15,24 +16,27 @@ constexpr std::uint16_t BASE = 0x378;
 
 class ExchangeTest : public ::testing::Test {
 protected:
-    void SetUp() override { link.base = BASE; }
+    void SetUp() override { on_port.place(BASE); }
 
     test::RecordingPort port;
     Reporter reporter;
-    Link link{port, reporter};
+    test::LinkOnPort on_port{port, reporter};
+    Link& link = on_port.link;
 };
 
-TEST_F(ExchangeTest, shift_byte_clocks_msb_first_with_three_writes_per_bit)
+TEST_F(ExchangeTest, each_byte_is_clocked_msb_first_with_three_writes_per_bit)
 {
-    shift_byte(link, 0xA5);
-    const std::vector<std::uint8_t> expected = {0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06,
+    on_port.cable.exchange({0xA5, 0xA5, 0xA5, 0xA5});
+    const std::vector<std::uint8_t> byte = {0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06,
                                                 0x04, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04,
                                                 0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06, 0x04};
+    std::vector<std::uint8_t> expected;
+    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), byte.begin(), byte.end());
     EXPECT_EQ(port.writes_to(BASE), expected);
-    EXPECT_EQ(port.reads_of(BASE + status_offset), 8u);
+    EXPECT_EQ(port.reads_of(BASE + status_offset), 32u);
 }
 
-TEST_F(ExchangeTest, shift_byte_reads_miso_after_each_rising_edge)
+TEST_F(ExchangeTest, miso_is_read_after_each_rising_edge)
 {
     // MISO is status bit 4; answer 1 only for the 1st, 4th and 8th status read.
     class ScriptedMiso final : public Port {
@@ -46,9 +50,9 @@ TEST_F(ExchangeTest, shift_byte_reads_miso_after_each_rising_edge)
         std::uint64_t monotonic_ns() override { return 0; }
         int reads = 0;
     } miso;
-    Link scripted{miso, reporter};
-    scripted.base = BASE;
-    EXPECT_EQ(shift_byte(scripted, 0x00), 0x91);
+    test::LinkOnPort scripted{miso, reporter};
+    scripted.place(BASE);
+    EXPECT_EQ(scripted.cable.exchange({0x00, 0x00, 0x00, 0x00})[0], 0x91);
 }
 
 TEST_F(ExchangeTest, instruction_costs_96_writes_and_32_reads_and_sends_low_bytes_only)
@@ -76,11 +80,11 @@ TEST_F(ExchangeTest, instruction_costs_96_writes_and_32_reads_and_sends_low_byte
 TEST_F(ExchangeTest, debug_trace_shows_bytes_sent_and_received)
 {
     test::RecordingPort quiet(nullptr, 0x00);
-    Link quiet_link{quiet, reporter};
+    test::LinkOnPort quiet_link{quiet, reporter};
     reporter.tracing = true;
-    quiet_link.base = BASE;
+    quiet_link.place(BASE);
     testing::internal::CaptureStdout();
-    send_instruction(quiet_link, 0x120, 0x01, 0xAB, 0x00);
+    send_instruction(quiet_link.link, 0x120, 0x01, 0xAB, 0x00);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[cmd: 20 adr_hi: 01 adr_lo: ab data: 00 -> 00 00 00 00]\n");
 }

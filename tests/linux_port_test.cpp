@@ -24,6 +24,7 @@
 #include "process/stop_signals.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
+#include "tests/link_on_port.h"
 #include "tests/run_program.h"
 #include "tests/scratch_folder.h"
 
@@ -365,10 +366,10 @@ TEST_F(LinuxPortTest, releases_the_port_after_the_exit_handlers_last_write)
             static Reporter child_reporter;
             child_host.add_port(0, 0x378);
             static LinuxPort port(child_host, child_reporter, lpt_table, "lptprog", paths);
-            static Link link(port, child_reporter);
-            register_exit_handler(link);
-            link.base = 0x378;
-            link.write(link.base, MOSI);
+            static test::LinkOnPort on_port(port, child_reporter);
+            register_exit_handler(on_port.link);
+            on_port.place(0x378);
+            port.write(0x378, MOSI);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -494,8 +495,9 @@ TEST_P(LinuxPortDelay, five_units_at_the_default_factor_last_ten_milliseconds)
 {
     host.ioctl_ns = static_cast<std::uint64_t>(GetParam());
     open_port(false);
-    Link link(port, reporter);
-    link.base = 0x378;
+    test::LinkOnPort on_port(port, reporter);
+    on_port.place(0x378);
+    Link& link = on_port.link;
     const std::size_t calls = log.lines().size();
     const std::uint64_t start = host.now_ns;
 
@@ -516,9 +518,9 @@ TEST_F(LinuxPortPacing, stop_signal_ends_the_program_in_the_middle_of_a_long_del
     EXPECT_EXIT(
         {
             install_stop_signals([](int status) { std::exit(status); });
-            Link link(port, reporter);
-            link.base = 0x378;
-            port_delay(link, 100);
+            test::LinkOnPort on_port(port, reporter);
+            on_port.place(0x378);
+            port_delay(on_port.link, 100);
             std::exit(0);
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
@@ -596,7 +598,8 @@ TEST_P(LinuxPortReason, find_cable_says_why_the_port_is_out_of_reach)
         (reason_case.reason.empty() ? "" : with_paths(reason_case.reason, dir.path()) + "\n");
 
     LinuxPort port(host, reporter, lpt_table, "lptprog", paths);
-    Link link(port, reporter);
+    test::LinkOnPort on_port(port, reporter);
+    Link& link = on_port.link;
     link.lpt_number = 1;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(find_cable(link));
@@ -718,7 +721,8 @@ TEST_P(LinuxPortUnsearched, no_cable_names_each_port_not_searched_and_the_variab
         expected += with_paths(line, dir.path()) + "\n";
 
     LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
-    Link link(port, reporter);
+    test::LinkOnPort on_port(port, reporter);
+    Link& link = on_port.link;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(find_cable(link));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);

@@ -9,6 +9,7 @@
 
 #include "device/programming_mode.h"
 #include "link/cable.h"
+#include "tests/link_on_port.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
 #include "tests/recording_port.h"
@@ -24,7 +25,7 @@ struct ProgrammingBench {
                               std::int32_t factor = 1)
         : bench(config, chip)
     {
-        link.base = BASE;
+        place_cable(link, cable, BASE);
         link.delay_factor = factor;
         const std::optional<DeviceCodes> codes =
             enable_programming(link, codes_entering_without_echo());
@@ -41,7 +42,8 @@ struct ProgrammingBench {
     bench::Bench bench;
     RecordingPort recorder{&bench};
     Reporter reporter;
-    Program program{recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE};
+    RegisterCable cable{recorder, reporter};
+    Program program{cable, reporter, "lptprog", EepromWrite::EVERY_BYTE};
     Link& link = program.link;
 };
 

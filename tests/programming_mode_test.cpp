@@ -13,6 +13,7 @@
 #include "process/reporter.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
+#include "tests/link_on_port.h"
 #include "tests/program_texts.h"
 #include "tests/recording_port.h"
 #include "ui/program.h"
@@ -52,8 +53,9 @@ protected:
         config.no_target = no_target;
         bench = std::make_unique<bench::Bench>(config);
         recorder = std::make_unique<test::RecordingPort>(bench.get());
-        link = std::make_unique<Link>(*recorder, reporter);
-        link->base = LPT1_BASE;  // located already: only the programming-mode traffic is recorded
+        on_port = std::make_unique<test::LinkOnPort>(*recorder, reporter);
+        link = &on_port->link;
+        on_port->place(LPT1_BASE);  // located already: only the programming-mode traffic is recorded
         link->delay_factor = 1;
     }
 
@@ -86,7 +88,8 @@ protected:
     std::unique_ptr<bench::Bench> bench;
     std::unique_ptr<test::RecordingPort> recorder;
     Reporter reporter;
-    std::unique_ptr<Link> link;
+    std::unique_ptr<test::LinkOnPort> on_port;
+    Link* link = nullptr;
 };
 
 TEST_F(ProgrammingModeTest, echo_at_first_attempt_needs_no_extra_clock)
@@ -114,8 +117,9 @@ TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_fa
 TEST_F(ProgrammingModeTest, second_entry_of_the_program_sends_and_prints_nothing)
 {
     wire();
-    Program program(*recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE);
-    program.link.base = LPT1_BASE;
+    RegisterCable cable(*recorder, reporter);
+    Program program(cable, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    test::place_cable(program.link, cable, LPT1_BASE);
     program.link.delay_factor = 1;
     enter_programming_mode(program);
     recorder->log.clear();
@@ -229,8 +233,9 @@ TEST_F(ChipWithoutEchoTest, silent_chip_gets_its_codes_read_after_each_attempt_t
 TEST_F(ChipWithoutEchoTest, program_enters_and_takes_its_part)
 {
     wire_at90s1200(1);
-    Program program(*recorder, reporter, "lptprog", EepromWrite::EVERY_BYTE);
-    program.link.base = LPT1_BASE;
+    RegisterCable cable(*recorder, reporter);
+    Program program(cable, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    test::place_cable(program.link, cable, LPT1_BASE);
     program.link.delay_factor = 1;
     enter_programming_mode(program);
     EXPECT_TRUE(program.link.chip_enabled);
@@ -248,7 +253,8 @@ TEST(ProgramAnswer, unknown_codes_are_reported_once_for_each_answer)
         "Unknown part with device codes 1e 98 01: programmed as an AT90S8515\n";
     test::RecordingPort port;
     Reporter reporter;
-    Program program(port, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    RegisterCable cable(port, reporter);
+    Program program(cable, reporter, "lptprog", EepromWrite::EVERY_BYTE);
     testing::internal::CaptureStderr();
     program.take_answer(unknown);
     program.take_answer(unknown);

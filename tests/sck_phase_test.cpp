@@ -18,6 +18,7 @@
 #include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/fake_host.h"
+#include "tests/link_on_port.h"
 #include "tests/scratch_folder.h"
 
 namespace lptprog {
@@ -65,8 +66,9 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
             host.add_port(0, 0x378);
         }
         LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths, c.phase_ns};
-        Link link(port, reporter);
-        link.base = 0x378;
+        test::LinkOnPort on_port(port, reporter);
+        on_port.place(0x378);
+        Link& link = on_port.link;
         port.write(0x378, 0x00);
         host.keep_bus_times = true;
 

@@ -18,6 +18,7 @@
 #include "process/end_program.h"
 #include "process/reporter.h"
 #include "tests/case_name.h"
+#include "tests/link_on_port.h"
 #include "tests/run_program.h"
 #include "tests/scratch_folder.h"
 
@@ -63,16 +64,16 @@ std::vector<std::string> lines_of(const std::string& text)
 }
 
 // The program as run_program sets it up, on a port that logs to `path`, with the cable found.
-Link& start_program(const std::string& path, bool hold)
+test::LinkOnPort& start_program(const std::string& path, bool hold)
 {
     static LoggingPort port(path);
     static Reporter reporter;
-    static Link link(port, reporter);
-    register_exit_handler(link);
+    static test::LinkOnPort on_port(port, reporter);
+    register_exit_handler(on_port.link);
     install_stop_signals(end_program);
-    link.base = 0x378;
-    link.hold_reset = hold;
-    return link;
+    on_port.place(0x378);
+    on_port.link.hold_reset = hold;
+    return on_port;
 }
 
 struct SignalCase {
@@ -97,9 +98,9 @@ TEST_P(StopSignal, next_port_access_ends_the_program_through_the_exit_handler)
     EXPECT_EXIT(
         {
             // After -en, so that the exit handler makes its 1001 writes with the signal pending.
-            Link& link = start_program(log, false);
+            test::LinkOnPort& on_port = start_program(log, false);
             std::raise(signal);
-            link.read(0x379);
+            on_port.cable.pause(1);
             std::exit(99);
         },
         ::testing::ExitedWithCode(128 + signal), "");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "link/register_cable.h"
 #include "port/cable_wiring.h"
 #include "port/target_clock.h"
 #include "port_linux/gpio_start.h"
@@ -41,7 +42,8 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
-    run_program(argc, argv, *installed, reporter, eeprom_write, *target_clock_hz);
+    static RegisterCable cable(*installed, reporter);
+    run_program(argc, argv, cable, reporter, eeprom_write, *target_clock_hz);
 }
 
 }  // namespace lptprog

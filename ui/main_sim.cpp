@@ -1,5 +1,6 @@
 // lptprog and lptprog-ee on the simulated bench: the same programs, with the bench behind the
 // port seam.
+#include "link/register_cable.h"
 #include "port/target_clock.h"
 #include "process/program_name.h"
 #include "process/reporter.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     // The bench's chip takes SCK at any rate: the programs tell about the clock as on a chip
     // that left the factory.
     static lptprog::Reporter reporter;
-    lptprog::run_program(argc, argv, bench, reporter, lptprog::EEPROM_SETTING,
+    static lptprog::RegisterCable cable(bench, reporter);
+    lptprog::run_program(argc, argv, cable, reporter, lptprog::EEPROM_SETTING,
                          lptprog::DEFAULT_TARGET_CLOCK_HZ);
 }

@@ -11,7 +11,7 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "link/link.h"
-#include "port/port.h"
+#include "port/cable.h"
 #include "port/target_clock.h"
 #include "process/reporter.h"
 #include "ui/console.h"
@@ -21,11 +21,11 @@ namespace lptprog {
 
 class Program {
 public:
-    Program(Port& port, Reporter& run_reporter, const char* name, EepromWrite eeprom_setting)
+    Program(Cable& cable, Reporter& run_reporter, const char* name, EepromWrite eeprom_setting)
         : reporter(run_reporter),
           prog_name(name),
           eeprom_write(eeprom_setting),
-          link(port, run_reporter)
+          link(cable, run_reporter)
     {
     }
     Program(const Program&) = delete;
@@ -60,7 +60,7 @@ public:
     // keeps the 16-bit reading of their numbers, every other part takes them as written.
     AddressReading address_reading() const;
 
-    // Where every layer reports; made before the port, which reports through it too.
+    // Where every layer reports; made before the cable, which reports through it too.
     Reporter& reporter;
     // The program's name in messages.
     const char* const prog_name;

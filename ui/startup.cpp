@@ -14,12 +14,12 @@
 
 namespace lptprog {
 
-void run_program(int argc, char** argv, Port& port, Reporter& reporter, EepromWrite eeprom_write,
+void run_program(int argc, char** argv, Cable& cable, Reporter& reporter, EepromWrite eeprom_write,
                  std::uint64_t target_clock_hz)
 {
     // Every end leaves through exit(), which does not unwind this frame: the program's objects
     // are still in place when the exit handler reaches the link.
-    Program program(port, reporter, program_name_from(argc > 0 ? argv[0] : nullptr), eeprom_write);
+    Program program(cable, reporter, program_name_from(argc > 0 ? argv[0] : nullptr), eeprom_write);
     program.target_clock_hz = target_clock_hz;
     register_exit_handler(program.link);
     install_stop_signals(end_program);
