@@ -20,6 +20,9 @@ public:
     {
     }
 
+    // The shortest SCK phase from the next edge on.
+    void set_sck_phase_ns(std::uint64_t sck_phase_ns) { sck_phase_ns_ = sck_phase_ns; }
+
     // Marks the start of a read: call it just before the access.
     void start();
     // Marks the start of a write of `value` to register `offset`, just before the access. A
@@ -32,7 +35,7 @@ public:
 
 private:
     MonotonicClock& clock_;
-    const std::uint64_t sck_phase_ns_;
+    std::uint64_t sck_phase_ns_;
     std::uint64_t start_ns_ = 0;
     // When the previous access ended, as scheduled rather than as last seen on the clock.
     std::uint64_t end_ns_ = 0;

@@ -40,6 +40,9 @@ public:
     std::uint8_t read(std::uint16_t offset);
     void write(std::uint16_t offset, std::uint8_t value);
 
+    // The shortest SCK phase from the next edge on.
+    void set_sck_phase_ns(std::uint64_t phase_ns) { pacer_.set_sck_phase_ns(phase_ns); }
+
     // Whether the cable search found the cable here, so that the run uses it.
     void set_in_run(bool in_run) { in_run_ = in_run; }
 

@@ -49,6 +49,12 @@ std::string GpioPort::gpio_chip(std::uint16_t base)
     return base == base_ ? cable_.chip() : others_.gpio_chip(base);
 }
 
+void GpioPort::set_sck_phase_ns(std::uint64_t phase_ns)
+{
+    cable_.set_sck_phase_ns(phase_ns);
+    others_.set_sck_phase_ns(phase_ns);
+}
+
 void GpioPort::cable_found(std::uint16_t base)
 {
     cable_.set_in_run(base == base_);

@@ -25,6 +25,8 @@ public:
     std::uint16_t io_base(std::uint16_t base) override;
     std::string gpio_chip(std::uint16_t base) override;
     void cable_found(std::uint16_t base) override;
+    // The phase holds on the cable and on the ports beside it alike.
+    void set_sck_phase_ns(std::uint64_t phase_ns) override;
 
 private:
     bool on_cable(std::uint16_t address) const;

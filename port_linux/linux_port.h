@@ -46,6 +46,7 @@ public:
     std::vector<std::string> unsearched_reports() override;
     std::uint16_t io_base(std::uint16_t base) override;
     void cable_found(std::uint16_t base) override;
+    void set_sck_phase_ns(std::uint64_t phase_ns) override { pacer_.set_sck_phase_ns(phase_ns); }
 
     // Opens every port now (its ppdev device twice, so that a shared claim needs no new open, or
     // its direct I/O permission), for a process that is about to give up the privileges that
