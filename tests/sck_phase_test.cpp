@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "link/cable.h"
 #include "link/exchange.h"
@@ -52,8 +53,11 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
     const std::uint64_t cycles = c.clock_hz < 12'000'000 ? 2 : 3;
     // The phase that an access of a microsecond allows at the fastest: two accesses.
     const std::uint64_t floor_ns = std::max<std::uint64_t>(c.phase_ns, 2000);
-    for (const bool direct : {false, true}) {
+    // The phase given when the port is made, or changed through the cable during the run.
+    for (const auto& [direct, changed] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
         SCOPED_TRACE(direct ? "direct I/O" : "ppdev");
+        SCOPED_TRACE(changed ? "phase changed through the cable" : "phase given at start");
         test::ScratchFolder dir;
         test::FakeHost host{dir.path(), nullptr};
         Reporter reporter;
@@ -65,10 +69,12 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
         } else {
             host.add_port(0, 0x378);
         }
-        LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths, c.phase_ns};
+        const std::uint64_t start_phase_ns = changed ? DEFAULT_SCK_PHASE_NS : c.phase_ns;
+        LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths, start_phase_ns};
         test::LinkOnPort on_port(port, reporter);
         on_port.place(0x378);
         Link& link = on_port.link;
+        if (changed) link.cable.set_sck_phase_ns(c.phase_ns);
         port.write(0x378, 0x00);
         host.keep_bus_times = true;
 
