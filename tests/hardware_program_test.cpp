@@ -661,7 +661,20 @@ INSTANTIATE_TEST_SUITE_P(
 // starts it: the cases of tests/part_cases.h, as lptprog-sim runs them on the bench. Each run is
 // a death test's child, which works in the case's folder and saves the chip as a chip file once
 // the program has ended; the next run starts from that chip.
-void run_on_fake_host(const PartCase& c)
+enum class PartCable { PARALLEL_PORT, SPI };
+
+// The parallel cable's texts, but for the line that says where the cable was found.
+std::string as_on(PartCable kind, std::string text)
+{
+    const std::string found = "Found LPT1 (I/O base 0x378)\n";
+    if (kind == PartCable::PARALLEL_PORT) return text;
+    for (std::size_t at; (at = text.find(found)) != std::string::npos;) {
+        text.replace(at, found.size(), FOUND_SPI);
+    }
+    return text;
+}
+
+void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PORT)
 {
     const test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
@@ -670,6 +683,7 @@ void run_on_fake_host(const PartCase& c)
     // A clock read of a microsecond: every wait lasts as long on the host's clock, in far fewer
     // turns of its loop, which keeps the burn of the largest flash short.
     host.clock_read_ns = 1000;
+    if (kind == PartCable::SPI) host.variables["LPTPROG_SPI"] = PI_SPI;
     for (const auto& [name, contents] : c.files_before) test::write_file(dir.file(name), contents);
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
@@ -679,6 +693,16 @@ void run_on_fake_host(const PartCase& c)
         CableOnFakePort cable{chip};
         parport.wiring = &cable;
         chip_at_exit = &cable.chip();
+        // The board's SPI controller and GPIO chip on one target of their own.
+        test::TargetOnPins target{chip};
+        std::optional<FakeGpioChip> gpio_chip;
+        std::optional<FakeSpidev> spidev;
+        if (kind == PartCable::SPI) {
+            parport.wiring = nullptr;
+            gpio_chip.emplace(host, 0, &target);
+            spidev.emplace(host, 0, 0, &target);
+            chip_at_exit = &target.chip();
+        }
         test::write_file(dir.file("answers"), run.input);
         std::vector<std::string> args = {"lptprog"};
         args.insert(args.end(), run.args.begin(), run.args.end());
@@ -693,8 +717,8 @@ void run_on_fake_host(const PartCase& c)
                 test::start_on_fake_host(host, user, std::move(args), out_path, err_path);
             },
             ::testing::ExitedWithCode(run.status), "");
-        EXPECT_EQ(test::read_file(out_path), run.out);
-        EXPECT_EQ(test::read_file(err_path), run.err);
+        EXPECT_EQ(test::read_file(out_path), as_on(kind, run.out));
+        EXPECT_EQ(test::read_file(err_path), as_on(kind, run.err));
         std::string error;
         ASSERT_TRUE(bench::load_chip_file(chip_file_at_exit, chip, error)) << error;
         if (run.lock_bits) {
@@ -725,6 +749,27 @@ TEST_P(HardwarePart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_i
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(programmer_parts()),
+                         [](const auto& part_name) { return std::string(part_name.param); });
+
+// The same cases through the SPI cable: the same texts, but for where the cable was found.
+class SpiPart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SpiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::burn_case(GetParam()), PartCable::SPI);
+}
+
+TEST_P(SpiPart, menu_rows_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::menu_case(GetParam()), PartCable::SPI);
+}
+
+TEST_P(SpiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
+{
+    run_on_fake_host(test::lock_case(GetParam()), PartCable::SPI);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SpiPart, ::testing::ValuesIn(programmer_parts()),
                          [](const auto& part_name) { return std::string(part_name.param); });
 
 }  // namespace
