@@ -13,6 +13,7 @@
 
 #include "port/access_pacer.h"
 #include "port/target_clock.h"
+#include "port_linux/gpio_lines.h"
 #include "port_linux/host.h"
 #include "port_policy/gpio_variable.h"
 #include "process/reporter.h"
@@ -27,8 +28,8 @@ public:
     GpioCable(Host& host, Reporter& reporter, GpioCableConfig config, std::string program_name,
               std::uint16_t base, HostPaths paths = {},
               std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
-    // Closes the line request, which hands the lines back to the kernel, and the chip.
-    ~GpioCable();
+    // The lines go back to the kernel as the cable goes.
+    ~GpioCable() = default;
     GpioCable(const GpioCable&) = delete;
     GpioCable& operator=(const GpioCable&) = delete;
 
@@ -50,7 +51,7 @@ public:
     const std::string& unreachable_reason() const { return reason_; }
 
     // The chip's name, such as gpiochip0.
-    const std::string& chip() const { return config_.chip; }
+    const std::string& chip() const { return lines_.chip(); }
 
 private:
     enum class State { UNOPENED, CHIP_OPEN, LINES_TAKEN, UNREACHABLE };
@@ -61,20 +62,14 @@ private:
     void set_outputs(std::uint8_t data);
     void give_up(const std::string& reason);
     void access_failed(int error);
-    std::string busy_reason();
-    std::string lines_hint() const;
-    std::string line_name(std::uint32_t offset) const;
 
-    Host& host_;
     Reporter& reporter_;
-    const GpioCableConfig config_;
+    const int lpt_;
     const std::string program_name_;
     const std::uint16_t base_;
-    const std::string device_;
+    GpioLines lines_;
     AccessPacer pacer_;
     State state_ = State::UNOPENED;
-    int chip_fd_ = -1;
-    int lines_fd_ = -1;
     // The lines' levels as last set: the data register as written. The lines are taken low.
     std::uint8_t data_ = 0x00;
     // No line behind it: the control register keeps what was written, from a PC port's 0x0C.

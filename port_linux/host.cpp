@@ -29,7 +29,8 @@ int SystemHost::open(const std::string& path)
 
 int SystemHost::ioctl(int fd, unsigned long request, void* argument)
 {
-    return ::ioctl(fd, request, argument) == 0 ? 0 : -errno;
+    const int result = ::ioctl(fd, request, argument);
+    return result >= 0 ? result : -errno;
 }
 
 void SystemHost::close(int fd)

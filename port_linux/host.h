@@ -11,10 +11,11 @@
 
 namespace lptprog {
 
-// Where the kernel publishes its parallel ports and their device files.
+// Where the kernel publishes its parallel ports, its device files and its modules' parameters.
 struct HostPaths {
     std::string parport_proc = "/proc/sys/dev/parport";
     std::string dev = "/dev";
+    std::string sys = "/sys";
 };
 
 // What a file is, as far as choosing a device goes.
@@ -28,7 +29,7 @@ class Host : public MonotonicClock {
 public:
     // Opens a device file for reading and writing: a descriptor, or -errno.
     virtual int open(const std::string& path) = 0;
-    // 0, or -errno.
+    // What the call returns (0, or a count such as the bytes an SPI message moved), or -errno.
     virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual void close(int fd) = 0;
     // Direct access to `count` I/O ports from `from`: 0, or -errno (-ENOSYS where the processor

@@ -9,6 +9,7 @@
 #include "port_policy/gpio_variable.h"
 #include "port_policy/lpt_report.h"
 #include "port_policy/ppdev_advice.h"
+#include "port_policy/spi_variable.h"
 #include "process/stop_signals.h"
 
 namespace lptprog {
@@ -156,7 +157,7 @@ void LinuxPort::open_port(Lpt& lpt)
         return;
     }
     give_up(lpt, no_port_reason(lpt.number, parports_.driver_loaded(),
-                                parports_.legacy_port_present(), gpio_cable_set()));
+                                parports_.legacy_port_present(), board_cable_set()));
 }
 
 void LinuxPort::claim(Lpt& lpt)
@@ -266,13 +267,14 @@ void LinuxPort::give_up(Lpt& lpt, const std::string& reason)
 std::string LinuxPort::device_failure(const Lpt& lpt, int error)
 {
     const std::optional<int> number = parports_.parport(lpt.number);
-    return ppdev_failure(lpt.device, -error, gpio_cable_set(),
+    return ppdev_failure(lpt.device, -error, board_cable_set(),
                          number && parports_.base_of(*number).has_value());
 }
 
-bool LinuxPort::gpio_cable_set()
+bool LinuxPort::board_cable_set()
 {
-    return gpio_cable_wanted(host_.environment(GPIO_VARIABLE));
+    return gpio_cable_wanted(host_.environment(GPIO_VARIABLE)) ||
+           spi_cable_wanted(host_.environment(SPI_VARIABLE));
 }
 
 }  // namespace lptprog

@@ -84,7 +84,7 @@ private:
     void close_device(Lpt& lpt);
     void give_up(Lpt& lpt, const std::string& reason);
     std::string device_failure(const Lpt& lpt, int error);
-    bool gpio_cable_set();
+    bool board_cable_set();
 
     Host& host_;
     Reporter& reporter_;

@@ -2,51 +2,14 @@
 
 #include <cstddef>
 #include <set>
-#include <vector>
 
 #include "port/bad_value.h"
+#include "port_policy/cable_fields.h"
 
 namespace lptprog {
 namespace {
 
 constexpr const char* LINE_KEYS[] = {"reset", "sck", "mosi", "miso"};
-
-// Decimal digits only: no sign, no blanks, no other base.
-std::optional<std::uint32_t> decimal(const std::string& text)
-{
-    if (text.empty() || text.size() > 10) return {};
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return {};
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value > 0xFFFFFFFFu) return {};
-    return static_cast<std::uint32_t>(value);
-}
-
-// Only a name that the kernel gives a GPIO chip: the device is looked up under /dev by this name,
-// so a set-user-ID start can never be led to open a file of the operator's choosing.
-bool chip_name(const std::string& name)
-{
-    const std::string prefix = "gpiochip";
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 4) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
-    }
-    return true;
-}
-
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 std::uint32_t* line_field(GpioCableConfig& config, const std::string& key)
 {
@@ -57,38 +20,19 @@ std::uint32_t* line_field(GpioCableConfig& config, const std::string& key)
     return nullptr;
 }
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 // Why the value is malformed; empty when it is not.
 std::string check(const std::string& value, GpioCableConfig& config)
 {
     std::set<std::string> given;
-    for (const std::string& item : split(value, ',')) {
-        const std::size_t equals = item.find('=');
-        if (equals == std::string::npos) return quoted(item) + " is not key=value";
-        const std::string key = item.substr(0, equals);
-        const std::string text = item.substr(equals + 1);
-        std::uint32_t* line = line_field(config, key);
-        if (line == nullptr && key != "chip" && key != "lpt") return "unknown key " + quoted(key);
-        if (!given.insert(key).second) return key + " is given twice";
-        if (key == "chip") {
-            if (!chip_name(text))
-                return "chip: " + quoted(text) + " is not a name such as gpiochip0";
-            config.chip = text;
-            continue;
-        }
-        const std::optional<std::uint32_t> number = decimal(text);
-        if (key == "lpt") {
-            if (!number || *number > 2) return "lpt: " + quoted(text) + " is not 0, 1 or 2";
-            config.lpt = static_cast<int>(*number);
-            continue;
-        }
-        if (!number) return key + ": " + quoted(text) + " is not a line number";
-        *line = *number;
-    }
+    const std::string reason = read_fields(
+        value, {"chip", "reset", "sck", "mosi", "miso", "lpt"},
+        [&config](const std::string& key, const std::string& text) {
+            if (key == "chip") return read_chip(text, config.chip);
+            if (key == "lpt") return read_lpt(text, config.lpt);
+            return read_line(key, text, *line_field(config, key));
+        },
+        given);
+    if (!reason.empty()) return reason;
     if (given.count("chip") == 0) return "no chip";
     for (const char* key : LINE_KEYS) {
         if (given.count(key) == 0) return std::string("no ") + key + " line";

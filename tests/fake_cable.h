@@ -33,6 +33,7 @@ public:
     }
 
     bool miso() const { return target_.miso(); }
+    bool reset() const { return reset_; }
     const bench::Chip& chip() const { return target_.chip(); }
 
 private:

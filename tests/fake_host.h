@@ -9,6 +9,7 @@
 #include <linux/gpio.h>
 #include <linux/major.h>
 #include <linux/ppdev.h>
+#include <linux/spi/spidev.h>
 #include <sys/ioctl.h>
 #include <sys/types.h>
 
@@ -53,7 +54,17 @@ inline std::string request_name(unsigned long request)
         {GPIO_V2_GET_LINE_IOCTL, "GPIO_V2_GET_LINE_IOCTL"},
         {GPIO_V2_LINE_GET_VALUES_IOCTL, "GPIO_V2_LINE_GET_VALUES_IOCTL"},
         {GPIO_V2_LINE_SET_VALUES_IOCTL, "GPIO_V2_LINE_SET_VALUES_IOCTL"},
+        {SPI_IOC_WR_MODE, "SPI_IOC_WR_MODE"},
+        {SPI_IOC_WR_LSB_FIRST, "SPI_IOC_WR_LSB_FIRST"},
+        {SPI_IOC_WR_BITS_PER_WORD, "SPI_IOC_WR_BITS_PER_WORD"},
+        {SPI_IOC_WR_MAX_SPEED_HZ, "SPI_IOC_WR_MAX_SPEED_HZ"},
     };
+    // A message names its count of transfers.
+    if (_IOC_TYPE(request) == SPI_IOC_MAGIC && _IOC_NR(request) == 0 &&
+        _IOC_DIR(request) == _IOC_WRITE) {
+        return "SPI_IOC_MESSAGE(" + std::to_string(_IOC_SIZE(request) / sizeof(spi_ioc_transfer)) +
+               ")";
+    }
     for (const RequestName& entry : names) {
         if (entry.request == request) return entry.name;
     }
@@ -136,6 +147,7 @@ public:
     {
         paths.parport_proc = root + "/proc/sys/dev/parport";
         paths.dev = root + "/dev";
+        paths.sys = root + "/sys";
         std::filesystem::create_directories(paths.dev);
     }
     FakeHost(const std::string& root, CallLog& log) : FakeHost(root, &log) {}
@@ -215,7 +227,7 @@ public:
         } else {
             result = ppdev_call(fd, request, static_cast<unsigned char*>(argument), line);
         }
-        if (log_ != nullptr) log(result == 0 ? line : line + " failed");
+        if (log_ != nullptr) log(result >= 0 ? line : line + " failed");
         return result;
     }
 

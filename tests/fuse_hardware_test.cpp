@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "tests/case_name.h"
 #include "tests/chip_at_exit.h"
 #include "tests/fake_cable.h"
+#include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
+#include "tests/fake_spidev.h"
 #include "tests/fuse_cases.h"
 #include "tests/hardware_start.h"
 #include "tests/part_fuse_cases.h"
@@ -50,15 +53,39 @@ public:
     bool has_capabilities() override { return false; }
 };
 
+// The texts of a run on the parallel cable, as the SPI cable prints them: only the line that says
+// where the cable was found differs.
+std::string as_on_spi(std::string text)
+{
+    const std::string found = "Found LPT1 (I/O base 0x378)\n";
+    for (std::size_t at; (at = text.find(found)) != std::string::npos;) {
+        text.replace(at, found.size(), "Found LPT1 (SPI spidev0.0)\n");
+    }
+    return text;
+}
+
 // Runs the case with LPTPROG_TARGET_CLOCK set to `target_clock` (unset when empty) and checks
-// what it prints, returns and leaves on the chip.
-void run_on_fake_host(const FuseCase& c, const std::string& target_clock)
+// what it prints, returns and leaves on the chip; on the parallel cable, or on the SPI cable
+// where `spi` says so.
+void run_on_fake_host(const FuseCase& c, const std::string& target_clock, bool spi = false)
 {
     test::ScratchFolder dir;
     test::FakeHost host{dir.path(), nullptr};
     const bench::Part& part = *bench::find_part(c.part);
     test::CableOnFakePort cable{bench::Chip(part)};
     host.add_port(0, 0x378).wiring = &cable;
+    chip_at_exit = &cable.chip();
+    // The board's SPI controller and its RESET line on a chip of their own.
+    test::TargetOnPins target{bench::Chip(part)};
+    std::optional<test::FakeGpioChip> gpio_chip;
+    std::optional<test::FakeSpidev> spidev;
+    if (spi) {
+        host.parports.at(0).wiring = nullptr;
+        gpio_chip.emplace(host, 0, &target);
+        spidev.emplace(host, 0, 0, &target);
+        host.variables["LPTPROG_SPI"] = "device=spidev0.0,chip=gpiochip0,reset=25";
+        chip_at_exit = &target.chip();
+    }
     host.ioctl_ns = 100;
     if (!target_clock.empty()) host.variables["LPTPROG_TARGET_CLOCK"] = target_clock;
     test::write_file(dir.file("answers"), c.input);
@@ -66,7 +93,6 @@ void run_on_fake_host(const FuseCase& c, const std::string& target_clock)
     args.insert(args.end(), c.args.begin(), c.args.end());
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
-    chip_at_exit = &cable.chip();
     chip_file_at_exit = dir.file("left.chip");
 
     EXPECT_EXIT(
@@ -77,8 +103,10 @@ void run_on_fake_host(const FuseCase& c, const std::string& target_clock)
             test::start_on_fake_host(host, user, args, out_path, err_path);
         },
         ::testing::ExitedWithCode(c.status), "");
-    EXPECT_EQ(test::read_file(out_path), test::for_program(c.out, "lptprog"));
-    EXPECT_EQ(test::read_file(err_path), test::for_program(c.err, "lptprog"));
+    const std::string out = test::for_program(c.out, "lptprog");
+    const std::string err = test::for_program(c.err, "lptprog");
+    EXPECT_EQ(test::read_file(out_path), spi ? as_on_spi(out) : out);
+    EXPECT_EQ(test::read_file(err_path), spi ? as_on_spi(err) : err);
     bench::Chip left(part);
     std::string error;
     ASSERT_TRUE(bench::load_chip_file(chip_file_at_exit, left, error)) << error;
@@ -93,6 +121,16 @@ TEST_P(HardwareFuses, print_return_and_leave_the_fuses_as_on_the_bench)
 }
 
 INSTANTIATE_TEST_SUITE_P(, HardwareFuses, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
+
+// The same through the SPI cable, whose SCK follows a clock that the fuses change.
+class SpiFuses : public ::testing::TestWithParam<FuseCase> {};
+
+TEST_P(SpiFuses, print_return_and_leave_the_fuses_as_on_the_parallel_cable)
+{
+    run_on_fake_host(GetParam(), "", true);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SpiFuses, ::testing::ValuesIn(test::fuse_cases), test::CaseName());
 
 // Each part's cases in one test, each run on a new chip.
 class HardwarePartFuses : public ::testing::TestWithParam<const char*> {};

@@ -33,6 +33,7 @@
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
+#include "tests/fake_spidev.h"
 #include "tests/hardware_start.h"
 #include "tests/part_cases.h"
 #include "tests/part_images.h"
@@ -49,6 +50,7 @@ using test::save_chip_at_exit;
 using test::CableOnFakePort;
 using test::FakeGpioChip;
 using test::FakeHost;
+using test::FakeSpidev;
 using test::NO_CABLE;
 using test::PartCase;
 using test::PartRun;
@@ -77,6 +79,7 @@ public:
             host_.open_error["/dev/parport" + std::to_string(number)] = EACCES;
         }
         host_.open_error["/dev/gpiochip0"] = EACCES;
+        host_.open_error["/dev/spidev0.0"] = EACCES;
         return 0;
     }
     int set_gids(gid_t, gid_t, gid_t) override { return 0; }
@@ -114,6 +117,14 @@ struct ProgramCase {
     bool gpio_chip = false;
     std::map<std::uint32_t, std::string> held_lines;
     int chip_open_error = 0;
+    // The board's spidev0.0 on the same target, RESET on the chip's line 25, and what stands in
+    // its way.
+    bool spidev = false;
+    bool spidev_missing = false;
+    int spidev_open_error = 0;
+    std::uint32_t controller_min_speed_hz = 0;
+    std::map<unsigned long, int> refused_requests;
+    std::uint64_t spidev_removed_after_messages = 0;
     int signal_at = 0;
     std::uint64_t signal_at_ns = 0;
     std::uint64_t claim_lost_after_data_writes = 0;
@@ -146,6 +157,24 @@ struct ProgramCase {
         return held_lines[line] = consumer, *this;
     }
     ProgramCase& chip_refuses_open(int error) { return chip_open_error = error, *this; }
+    ProgramCase& on_spidev(const std::string& variable)
+    {
+        return gpio_chip = spidev = true, variables["LPTPROG_SPI"] = variable, *this;
+    }
+    ProgramCase& without_spidev() { return spidev_missing = true, *this; }
+    ProgramCase& spidev_refuses_open(int error) { return spidev_open_error = error, *this; }
+    ProgramCase& controller_slowest(std::uint32_t hz)
+    {
+        return controller_min_speed_hz = hz, *this;
+    }
+    ProgramCase& kernel_refuses(unsigned long request, int error)
+    {
+        return refused_requests[request] = error, *this;
+    }
+    ProgramCase& spidev_removed_after(std::uint64_t messages)
+    {
+        return spidev_removed_after_messages = messages, *this;
+    }
     ProgramCase& signal_after_ns(int signal, std::uint64_t ns)
     {
         return signal_at = signal, signal_at_ns = ns, *this;
@@ -195,6 +224,7 @@ protected:
     CableOnFakePort cable;
     test::TargetOnPins gpio_target;
     std::optional<FakeGpioChip> gpio_chip;
+    std::optional<FakeSpidev> spidev;
 };
 
 TEST_P(HardwareProgram, runs_as_main_starts_it)
@@ -214,6 +244,13 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
         for (const auto& [line, consumer] : run.held_lines) gpio_chip->hold(line, consumer);
         if (run.chip_open_error != 0) host.open_error["/dev/gpiochip0"] = run.chip_open_error;
     }
+    if (run.spidev && !run.spidev_missing) {
+        spidev.emplace(host, 0, 0, &gpio_target);
+        spidev->min_speed_hz = run.controller_min_speed_hz;
+        spidev->removed_after_messages = run.spidev_removed_after_messages;
+        if (run.spidev_open_error != 0) host.open_error["/dev/spidev0.0"] = run.spidev_open_error;
+    }
+    for (const auto& [request, error] : run.refused_requests) host.ioctl_error[request] = error;
     host.signal_in_claim = run.signal_in_claim;
     host.signal_at = run.signal_at;
     host.signal_at_ns = run.signal_at_ns;
@@ -257,10 +294,13 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
             if ((mask & 1) != 0) reset_high = (bits & 1) != 0;
         }
         EXPECT_EQ(reset_high, *run.reset_high_at_end);
-        // Then the request goes back to the kernel, and the chip is closed.
-        ASSERT_GE(calls.size(), 2u);
-        EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
-                  (std::vector<std::string>{"close 4", "close 3"}));
+        // Then the request goes back to the kernel, and the chip is closed; on the SPI cable the
+        // device last, which was opened first.
+        const std::vector<std::string> closes =
+            run.spidev ? std::vector<std::string>{"close 5", "close 4", "close 3"}
+                       : std::vector<std::string>{"close 4", "close 3"};
+        ASSERT_GE(calls.size(), closes.size());
+        EXPECT_EQ(std::vector<std::string>(calls.end() - closes.size(), calls.end()), closes);
     }
 }
 
@@ -465,11 +505,176 @@ INSTANTIATE_TEST_SUITE_P(
                   1)),
     test::CaseName());
 
+const std::string PI_SPI = "device=spidev0.0,chip=gpiochip0,reset=25";
+// The controller has no I/O base either.
+const std::string FOUND_SPI = "Found LPT1 (SPI spidev0.0)\n";
+const std::string NO_SPI_CABLE =
+    "Can't find the AVR program cable on LPT1!\nlptprog: LPT1 (SPI "
+    "spidev0.0): ";
+
+INSTANTIATE_TEST_SUITE_P(
+    spi, HardwareProgram,
+    ::testing::Values(
+        ProgramCase("device_codes")
+            .on_spidev(PI_SPI)
+            .run({"-dd"})
+            .ends(FOUND_SPI + "Device codes: 1e 93 01\n", "", 0)
+            .leaves_reset(false),
+        ProgramCase("erase_burn_and_save_byte_exact")
+            .on_spidev(PI_SPI)
+            .run({"-ce", "-lp", "p.rom", "-sp", "out.rom"})
+            .ends(FOUND_SPI + "Sending the chip ERASE command\n" + BURNED +
+                      "Program memory file {dir}/out.rom written (0-3)\n",
+                  "", 0)
+            .saves(ROM_FILE),
+        ProgramCase("run_after_en_releases_reset_last")
+            .on_spidev(PI_SPI)
+            .run({"-dd", "-en"})
+            .ends(FOUND_SPI + "Device codes: 1e 93 01\n", "", 0)
+            .leaves_reset(true),
+        ProgramCase("cable_as_lpt2_beside_the_search")
+            .on_spidev(PI_SPI + ",lpt=2")
+            .run({"-dd"})
+            .ends("Found LPT2 (SPI spidev0.0)\nDevice codes: 1e 93 01\n", "", 0),
+        ProgramCase("set_user_id_start_opens_the_devices_before_the_drop")
+            .on_spidev(PI_SPI)
+            .started_set_user_id_root()
+            .run(LOAD_AND_LIST)
+            .ends(FOUND_SPI + BURN_AND_LIST, "", 0),
+        ProgramCase("slow_target_clock_lowers_the_rate_and_keeps_the_bytes")
+            .on_spidev(PI_SPI)
+            .set("LPTPROG_TARGET_CLOCK", "128k")
+            .run(LOAD_AND_LIST)
+            .ends(FOUND_SPI + BURN_AND_LIST, "", 0),
+        ProgramCase("stop_signal_during_a_burn_still_holds_reset")
+            .on_spidev(PI_SPI)
+            .signal_after_ns(SIGTERM, 360'000'000)
+            .run({"-ce", "-lp", "p.rom"})
+            .ends(FOUND_SPI + "Sending the chip ERASE command\nwriting Flash memory (0-3)\n.", "",
+                  128 + SIGTERM)
+            .leaves_reset(false),
+        // The device fails at the first read-back: once, with its reason, then the failed verify.
+        ProgramCase("device_failing_in_the_middle_of_a_burn_says_why_once")
+            .on_spidev(PI_SPI)
+            .spidev_removed_after(12)
+            .run(LOAD_AND_LIST)
+            .ends(FOUND_SPI + BURN_CUT_SHORT,
+                  "lptprog: LPT1 (SPI spidev0.0): {dev}/spidev0.0: Cannot send after transport "
+                  "endpoint shutdown\n"
+                  "Error! Write to flash memory low byte 0x001 failed! (0xff!=0x34)\n",
+                  1),
+        ProgramCase("missing_device_is_the_reason_for_no_cable")
+            .on_spidev(PI_SPI)
+            .without_spidev()
+            .run({"-dd"})
+            .ends("",
+                  NO_CABLE + "lptprog: LPT0 (0x3bc):" + NO_DRIVER +
+                      "lptprog: LPT1 (SPI spidev0.0): {dev}/spidev0.0: No such file or directory "
+                      "(SPI is not enabled: dtparam=spi=on in config.txt, or raspi-config's "
+                      "interface options, turns it on on a Raspberry Pi)\n" +
+                      "lptprog: LPT2 (0x278):" + NO_DRIVER,
+                  1),
+        ProgramCase("permission_on_the_device_is_the_reason_for_no_cable")
+            .on_spidev(PI_SPI)
+            .spidev_refuses_open(EACCES)
+            .run({"-lpt1"})
+            .ends("",
+                  NO_SPI_CABLE + "{dev}/spidev0.0: Permission denied (join the spi group, or "
+                                 "give access with a udev rule)\n",
+                  1),
+        ProgramCase("permission_on_the_gpio_chip_is_the_reason_for_no_cable")
+            .on_spidev(PI_SPI)
+            .chip_refuses_open(EACCES)
+            .run({"-lpt1"})
+            .ends("",
+                  NO_SPI_CABLE + "{dev}/gpiochip0: Permission denied (join the gpio group, or "
+                                 "give access with a udev rule)\n",
+                  1),
+        ProgramCase("reset_line_in_use_is_the_reason_for_no_cable")
+            .on_spidev(PI_SPI)
+            .line_held(25, "spi0 CS0")
+            .run({"-lpt1"})
+            .ends("",
+                  NO_SPI_CABLE + "{dev}/gpiochip0: line 25 (reset) is in use by \"spi0 CS0\"" +
+                      LINES_HINT,
+                  1),
+        ProgramCase("reset_line_beyond_the_chip_is_the_reason_for_no_cable")
+            .on_spidev("device=spidev0.0,chip=gpiochip0,reset=60")
+            .run({"-lpt1"})
+            .ends("",
+                  NO_SPI_CABLE +
+                      "{dev}/gpiochip0: line 60 (reset) is not on this chip, which has lines 0 to "
+                      "53" +
+                      LINES_HINT,
+                  1),
+        // 1 MHz asks for 149970 Hz, below the slowest this controller gives.
+        ProgramCase("rate_below_the_controllers_slowest_is_the_reason_for_no_cable")
+            .on_spidev(PI_SPI)
+            .controller_slowest(200'000)
+            .run({"-lpt1"})
+            .ends("",
+                  NO_SPI_CABLE + "{dev}/spidev0.0: the controller refuses an SCK of 149970 Hz "
+                                 "(Invalid argument; it follows the chip's clock, which "
+                                 "LPTPROG_TARGET_CLOCK gives)\n",
+                  1),
+        ProgramCase("word_size_refused_is_the_reason_for_no_cable")
+            .on_spidev(PI_SPI)
+            .kernel_refuses(SPI_IOC_WR_BITS_PER_WORD, EINVAL)
+            .run({"-lpt1"})
+            .ends("",
+                  NO_SPI_CABLE + "{dev}/spidev0.0: the controller refuses 8 bits per word "
+                                 "(Invalid argument)\n",
+                  1),
+        ProgramCase("mode_refused_is_the_reason_for_no_cable")
+            .on_spidev(PI_SPI)
+            .kernel_refuses(SPI_IOC_WR_MODE, EINVAL)
+            .run({"-lpt1"})
+            .ends("",
+                  NO_SPI_CABLE + "{dev}/spidev0.0: the controller refuses SPI mode 0 (Invalid "
+                                 "argument)\n",
+                  1),
+        ProgramCase("path_for_a_device_ends_the_program_before_any_option")
+            .on_spidev("device=/dev/spidev0.0,chip=gpiochip0,reset=25")
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_SPI: bad value \"device=/dev/spidev0.0,chip=gpiochip0,"
+                  "reset=25\" (device: \"/dev/spidev0.0\" is not a name such as spidev0.0)\n",
+                  1),
+        ProgramCase("missing_reset_ends_the_program_before_any_option")
+            .on_spidev("device=spidev0.0,chip=gpiochip0")
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_SPI: bad value \"device=spidev0.0,chip=gpiochip0\" (no "
+                  "reset line)\n",
+                  1),
+        ProgramCase("both_cables_set_end_the_program_before_any_option")
+            .on_spidev(PI_SPI)
+            .set("LPTPROG_GPIO", PI_SPI_PINS)
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_GPIO and LPTPROG_SPI are both set (the cable is on the GPIO "
+                  "lines or on the SPI controller: unset one of them)\n",
+                  1)),
+    test::CaseName());
+
 // Every part of the programmer's table behind the cable, the whole program started as its main
 // starts it: the cases of tests/part_cases.h, as lptprog-sim runs them on the bench. Each run is
 // a death test's child, which works in the case's folder and saves the chip as a chip file once
 // the program has ended; the next run starts from that chip.
-void run_on_fake_host(const PartCase& c)
+enum class PartCable { PARALLEL_PORT, SPI };
+
+// The parallel cable's texts, but for the line that says where the cable was found.
+std::string as_on(PartCable kind, std::string text)
+{
+    const std::string found = "Found LPT1 (I/O base 0x378)\n";
+    if (kind == PartCable::PARALLEL_PORT) return text;
+    for (std::size_t at; (at = text.find(found)) != std::string::npos;) {
+        text.replace(at, found.size(), FOUND_SPI);
+    }
+    return text;
+}
+
+void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PORT)
 {
     const test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
@@ -478,6 +683,7 @@ void run_on_fake_host(const PartCase& c)
     // A clock read of a microsecond: every wait lasts as long on the host's clock, in far fewer
     // turns of its loop, which keeps the burn of the largest flash short.
     host.clock_read_ns = 1000;
+    if (kind == PartCable::SPI) host.variables["LPTPROG_SPI"] = PI_SPI;
     for (const auto& [name, contents] : c.files_before) test::write_file(dir.file(name), contents);
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
@@ -487,6 +693,16 @@ void run_on_fake_host(const PartCase& c)
         CableOnFakePort cable{chip};
         parport.wiring = &cable;
         chip_at_exit = &cable.chip();
+        // The board's SPI controller and GPIO chip on one target of their own.
+        test::TargetOnPins target{chip};
+        std::optional<FakeGpioChip> gpio_chip;
+        std::optional<FakeSpidev> spidev;
+        if (kind == PartCable::SPI) {
+            parport.wiring = nullptr;
+            gpio_chip.emplace(host, 0, &target);
+            spidev.emplace(host, 0, 0, &target);
+            chip_at_exit = &target.chip();
+        }
         test::write_file(dir.file("answers"), run.input);
         std::vector<std::string> args = {"lptprog"};
         args.insert(args.end(), run.args.begin(), run.args.end());
@@ -501,8 +717,8 @@ void run_on_fake_host(const PartCase& c)
                 test::start_on_fake_host(host, user, std::move(args), out_path, err_path);
             },
             ::testing::ExitedWithCode(run.status), "");
-        EXPECT_EQ(test::read_file(out_path), run.out);
-        EXPECT_EQ(test::read_file(err_path), run.err);
+        EXPECT_EQ(test::read_file(out_path), as_on(kind, run.out));
+        EXPECT_EQ(test::read_file(err_path), as_on(kind, run.err));
         std::string error;
         ASSERT_TRUE(bench::load_chip_file(chip_file_at_exit, chip, error)) << error;
         if (run.lock_bits) {
@@ -533,6 +749,27 @@ TEST_P(HardwarePart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_i
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(programmer_parts()),
+                         [](const auto& part_name) { return std::string(part_name.param); });
+
+// The same cases through the SPI cable: the same texts, but for where the cable was found.
+class SpiPart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SpiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::burn_case(GetParam()), PartCable::SPI);
+}
+
+TEST_P(SpiPart, menu_rows_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::menu_case(GetParam()), PartCable::SPI);
+}
+
+TEST_P(SpiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
+{
+    run_on_fake_host(test::lock_case(GetParam()), PartCable::SPI);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SpiPart, ::testing::ValuesIn(programmer_parts()),
                          [](const auto& part_name) { return std::string(part_name.param); });
 
 }  // namespace

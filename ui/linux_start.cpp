@@ -5,11 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "link/cable_beside.h"
 #include "link/register_cable.h"
 #include "port/cable_wiring.h"
 #include "port/target_clock.h"
 #include "port_linux/gpio_start.h"
 #include "port_linux/linux_port.h"
+#include "port_linux/spi_start.h"
+#include "port_policy/gpio_variable.h"
+#include "port_policy/spi_variable.h"
 #include "port_policy/target_clock_variable.h"
 #include "process/end_program.h"
 #include "process/program_name.h"
@@ -34,16 +38,30 @@ void run_on_linux_ports(Host& host, const HostPaths& paths, Credentials& credent
     // Built before run_program registers the exit handler, so the ports are released and closed
     // only after the handler's last write.
     static LinuxPort port(host, reporter, lpt_table, name, paths, phase_ns);
-    Port* const installed =
-        port_with_gpio_cable(host, reporter, port, lpt_table, name, paths, phase_ns, error);
+    const bool on_spi = spi_cable_wanted(host.environment(SPI_VARIABLE));
+    if (on_spi && gpio_cable_wanted(host.environment(GPIO_VARIABLE))) {
+        std::fprintf(stderr, "%s: %s\n", name, both_cables_wanted().c_str());
+        end_program(1);
+    }
+    SpiCable* const spi =
+        on_spi ? start_spi_cable(host, reporter, name, paths, phase_ns, error) : nullptr;
+    Port* const installed = on_spi ? &port
+                                   : port_with_gpio_cable(host, reporter, port, lpt_table, name,
+                                                          paths, phase_ns, error);
     // Before any option is looked at: nothing the operator names may be opened with lent rights.
-    if (installed == nullptr || !open_ports_and_drop_privileges(
-                                    credentials, [] { port.open_all(); }, error)) {
+    if (installed == nullptr || (on_spi && spi == nullptr) ||
+        !open_ports_and_drop_privileges(
+            credentials, [] { port.open_all(); }, error)) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         end_program(1);
     }
-    static RegisterCable cable(*installed, reporter);
-    run_program(argc, argv, cable, reporter, eeprom_write, *target_clock_hz);
+    static RegisterCable on_ports(*installed, reporter);
+    Cable* cable = &on_ports;
+    if (on_spi) {
+        static CableBeside spi_and_ports(*spi, spi->lpt(), on_ports);
+        cable = &spi_and_ports;
+    }
+    run_program(argc, argv, *cable, reporter, eeprom_write, *target_clock_hz);
 }
 
 }  // namespace lptprog

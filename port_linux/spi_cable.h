@@ -1,0 +1,89 @@
+// The programming cable on a board's SPI controller, through the kernel's spidev driver: SCK,
+// MOSI and MISO are the controller's, which moves whole bytes (mode 0, the most significant bit
+// first, as the chips take them), and RESET is a GPIO line, held low from the moment the cable is
+// opened. A call that fails while the run uses the cable is reported at once, in one line on the
+// error stream, and the cable is given up: later instructions make no call and read 0xFF, as on a
+// port that floats, so one failure gives one line. While the cable is searched, a failure is kept
+// for the search, which says why the cable could not be used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "port/cable.h"
+#include "port/target_clock.h"
+#include "port_linux/gpio_lines.h"
+#include "port_linux/host.h"
+#include "port_policy/spi_variable.h"
+#include "process/reporter.h"
+
+namespace lptprog {
+
+class SpiCable final : public Cable {
+public:
+    // The cable stands in for LPT config.lpt; a failure once it is found is reported through
+    // `reporter`, in a line that begins with `program_name`. `sck_phase_ns` is the shortest SCK
+    // phase that the chip's clock allows.
+    SpiCable(Host& host, Reporter& reporter, SpiCableConfig config, std::string program_name,
+             HostPaths paths = {}, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
+    // Hands RESET back to the kernel and closes the device. Built before the exit handler is
+    // registered, the cable goes only after the handler has set RESET for the last time.
+    ~SpiCable() override;
+    SpiCable(const SpiCable&) = delete;
+    SpiCable& operator=(const SpiCable&) = delete;
+
+    // Opens the device and takes RESET with the rights the program was started with: call it
+    // before lent privileges are given up.
+    void open();
+
+    bool probe(int lpt) override;
+    std::string location(int lpt) override;
+    std::string unreachable_report(int lpt) override;
+    void use(int lpt) override;
+
+    void hold_reset() override;
+    void release_reset() override;
+    void resynchronise(std::int64_t settle_accesses) override;
+    Answer exchange(const Instruction& instruction) override;
+    std::size_t batch_limit() const override { return batch_limit_; }
+    void exchange_batch(const Instruction* instructions, Answer* answers,
+                        std::size_t count) override;
+    void set_sck_phase_ns(std::uint64_t phase_ns) override;
+
+    void pause(std::int64_t accesses) override;
+    void wait_until(std::uint64_t deadline_ns) override;
+    std::uint64_t now_ns() override { return host_.monotonic_ns(); }
+
+    // The LPT number that the cable stands in for.
+    int lpt() const { return config_.lpt; }
+    // The SCK rate that the transfers ask the controller for.
+    std::uint32_t speed_hz() const { return speed_hz_; }
+
+private:
+    enum class State { UNOPENED, OPEN, UNREACHABLE };
+
+    std::string configure();
+    std::string set_mode(unsigned long request, std::uint8_t value, const std::string& what);
+    std::string transfer(const Instruction* instructions, Answer* answers, std::size_t count);
+    void set_reset(bool high);
+    void failed(const std::string& reason);
+    void give_up(const std::string& reason);
+
+    Host& host_;
+    Reporter& reporter_;
+    const SpiCableConfig config_;
+    const std::string program_name_;
+    const std::string device_;
+    GpioLines reset_line_;
+    const std::size_t batch_limit_;
+    std::uint32_t speed_hz_;
+    State state_ = State::UNOPENED;
+    int fd_ = -1;
+    // RESET is taken low.
+    bool reset_high_ = false;
+    std::string reason_;
+    bool in_run_ = false;
+};
+
+}  // namespace lptprog
