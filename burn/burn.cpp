@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "device/eeprom_page_write.h"
 #include "device/page_write.h"
 #include "device/part.h"
 
@@ -49,16 +50,17 @@ private:
     std::uint32_t count_ = 0;
 };
 
-// The words from first to last, each confirmed (a dot as it is), page by page of part. False
-// after the first word that failed.
-bool burn_pages(Link& link, const Part& part, const MemoryImage& image, Dots& dots)
+// The words of the image's range, each confirmed (a dot as it is), in pages of page_cells cells:
+// write_page(first, last) writes those of one page and returns how many it confirmed. False after
+// the first word that failed.
+template <typename WritePage>
+bool burn_pages(const MemoryImage& image, std::uint32_t page_cells, Dots& dots,
+                WritePage write_page)
 {
     for (std::uint32_t first = image.start; first <= image.end;) {
-        const std::uint32_t last =
-            std::min<std::uint32_t>(image.end, first | (part.page_words - 1));
+        const std::uint32_t last = std::min<std::uint32_t>(image.end, first | (page_cells - 1));
         const std::uint32_t confirmed =
-            write_flash_page(link, part, static_cast<std::uint16_t>(first),
-                             static_cast<std::uint16_t>(last), image.words + first);
+            write_page(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last));
         for (std::uint32_t i = 0; i < confirmed; ++i) dots.written();
         if (confirmed != last - first + 1) return false;
         first = last + 1;
@@ -73,6 +75,10 @@ bool write_image_word(Link& link, const Part& part, EepromWrite eeprom_write, Me
 {
     if (kind == MemoryKind::FILE_PROGRAM && part.page_mode()) {
         return write_flash_page(link, part, address, address, &word) == 1;
+    }
+    if (kind == MemoryKind::FILE_EEPROM && part.eeprom_page_mode()) {
+        return write_eeprom_page(link, part, eeprom_load(link, part, eeprom_write), address,
+                                 address, &word) == 1;
     }
     const std::int16_t high = address >> 8;
     const std::int16_t low = address & 0xFF;
@@ -94,17 +100,26 @@ bool burn_memory(Link& link, const Part& part, EepromWrite eeprom_write, MemoryK
     reporter.note("writing %s memory (%ld-%ld)\n", burnt_name(kind), shown_address(image.start),
                   shown_address(image.end));
     reporter.flush();
-    const std::uint16_t last = last_address(kind, part);
-    if (image.end > last) {
+    const std::uint16_t last_cell = last_address(kind, part);
+    if (image.end > last_cell) {
         // The message says "Flash" for either memory.
-        reporter.error("Error! Flash memory buffer not in range %d...%d!!\n", 0, int{last});
+        reporter.error("Error! Flash memory buffer not in range %d...%d!!\n", 0, int{last_cell});
         return false;
     }
 
     Dots dots(reporter);
     bool burnt = true;
     if (kind == MemoryKind::FILE_PROGRAM && part.page_mode()) {
-        burnt = burn_pages(link, part, image, dots);
+        burnt =
+            burn_pages(image, part.page_words, dots, [&](std::uint16_t first, std::uint16_t last) {
+                return write_flash_page(link, part, first, last, image.words + first);
+            });
+    } else if (kind == MemoryKind::FILE_EEPROM && part.eeprom_page_mode()) {
+        const EepromLoad load = eeprom_load(link, part, eeprom_write);
+        burnt = burn_pages(
+            image, part.eeprom_page_bytes, dots, [&](std::uint16_t first, std::uint16_t last) {
+                return write_eeprom_page(link, part, load, first, last, image.words + first);
+            });
     } else {
         for (std::uint32_t address = image.start; burnt && address <= image.end; ++address) {
             burnt = write_image_word(link, part, eeprom_write, kind,

@@ -12,11 +12,16 @@ constexpr std::uint8_t BUSY = 0x01;
 constexpr std::uint64_t GIVE_UP_FACTOR = 4;
 }  // namespace
 
+std::uint64_t give_up_ns(std::uint64_t started_ns, std::uint32_t wait_us)
+{
+    return started_ns + GIVE_UP_FACTOR * wait_us * 1000;
+}
+
 void wait_while_busy(Link& link, std::uint64_t started_ns, std::uint32_t wait_us)
 {
-    const std::uint64_t give_up_ns = started_ns + GIVE_UP_FACTOR * wait_us * 1000;
+    const std::uint64_t given_up_ns = give_up_ns(started_ns, wait_us);
     while ((send_instruction(link, POLL_READY_BUSY, 0x00, 0x00, 0x00).r4 & BUSY) != 0 &&
-           link.now_ns() < give_up_ns) {
+           link.now_ns() < given_up_ns) {
     }
 }
 

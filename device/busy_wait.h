@@ -8,9 +8,13 @@
 
 namespace lptprog {
 
-// Sends the ready/busy poll until the chip says it is ready, or until the datasheet's wait_us
-// has passed four times over since started_ns (on the port's clock) and the chip still says
-// busy: the read-back that follows then shows what became of the write.
+// When a wait for a self-timed write started at started_ns gives up: once the datasheet's wait_us
+// has passed four times over. The chip's answer ends the wait; this bound only catches a chip that
+// never finishes, and the read-back that follows then shows what became of the write.
+std::uint64_t give_up_ns(std::uint64_t started_ns, std::uint32_t wait_us);
+
+// Sends the ready/busy poll until the chip says it is ready, or until give_up_ns (on the port's
+// clock) and the chip still says busy.
 void wait_while_busy(Link& link, std::uint64_t started_ns, std::uint32_t wait_us);
 
 // For a write that gives no sign of its end (fuse and lock bits): four delay units, and at least

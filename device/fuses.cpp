@@ -23,30 +23,34 @@ constexpr FuseBit high_fuse(std::uint8_t mask)
     return {HIGH, mask};
 }
 
-constexpr FuseLayout NO_FUSES = {0, {0x00, 0x00, 0x00}, NO_FUSE, NO_FUSE, NO_FUSE};
+constexpr FuseLayout NO_FUSES = {0, {0x00, 0x00, 0x00}, NO_FUSE, NO_FUSE, NO_FUSE, NO_FUSE};
 // The lock-bit read answers SPIEN in bit 5 and FSTRT in bit 0 beside the lock bits.
-constexpr FuseLayout AT90S8535_FUSES = {1, {0x21, 0x00, 0x00}, low_fuse(0x20), NO_FUSE, NO_FUSE};
+constexpr FuseLayout AT90S8535_FUSES = {
+    1, {0x21, 0x00, 0x00}, low_fuse(0x20), NO_FUSE, NO_FUSE, NO_FUSE};
 // SPIEN BODLEVEL BODEN CKSEL2..0 in bits 5..0.
-constexpr FuseLayout AT90S4433_FUSES = {1, {0x3F, 0x00, 0x00}, low_fuse(0x20), NO_FUSE, NO_FUSE};
+constexpr FuseLayout AT90S4433_FUSES = {
+    1, {0x3F, 0x00, 0x00}, low_fuse(0x20), NO_FUSE, NO_FUSE, NO_FUSE};
 // High: S8515C (S8535C) WDTON SPIEN CKOPT EESAVE BOOTSZ1..0 BOOTRST; the ATmega16's OCDEN and
 // JTAGEN sit where S8515C and WDTON are.
-constexpr FuseLayout ATMEGA8515_FUSES = {2, {0xFF, 0xFF, 0x00}, high_fuse(0x20), NO_FUSE, NO_FUSE};
+constexpr FuseLayout ATMEGA8515_FUSES = {2,       {0xFF, 0xFF, 0x00}, high_fuse(0x20), NO_FUSE,
+                                         NO_FUSE, high_fuse(0x08)};
 // RSTDISBL in bit 7 of the high byte.
-constexpr FuseLayout ATMEGA8_FUSES = {
-    2, {0xFF, 0xFF, 0x00}, high_fuse(0x20), high_fuse(0x80), NO_FUSE};
+constexpr FuseLayout ATMEGA8_FUSES = {2,       {0xFF, 0xFF, 0x00}, high_fuse(0x20), high_fuse(0x80),
+                                      NO_FUSE, high_fuse(0x08)};
 // High: RSTDISBL DWEN SPIEN ...; the extended byte has 1 bit (SELFPRGEN) or 3.
 constexpr FuseLayout ATMEGA48_FUSES = {
-    3, {0xFF, 0xFF, 0x01}, high_fuse(0x20), high_fuse(0x80), high_fuse(0x40)};
+    3, {0xFF, 0xFF, 0x01}, high_fuse(0x20), high_fuse(0x80), high_fuse(0x40), high_fuse(0x08)};
 constexpr FuseLayout ATMEGA88_FUSES = {
-    3, {0xFF, 0xFF, 0x07}, high_fuse(0x20), high_fuse(0x80), high_fuse(0x40)};
+    3, {0xFF, 0xFF, 0x07}, high_fuse(0x20), high_fuse(0x80), high_fuse(0x40), high_fuse(0x08)};
 // High: OCDEN JTAGEN SPIEN ...: JTAG instead of debugWIRE, and RESET stays a reset.
-constexpr FuseLayout ATMEGA164P_FUSES = {3, {0xFF, 0xFF, 0x07}, high_fuse(0x20), NO_FUSE, NO_FUSE};
+constexpr FuseLayout ATMEGA164P_FUSES = {3,       {0xFF, 0xFF, 0x07}, high_fuse(0x20), NO_FUSE,
+                                         NO_FUSE, high_fuse(0x08)};
 // Low: SPIEN EESAVE WDTON CKDIV8 SUT1..0 CKSEL1..0. High: SELFPRGEN DWEN BODLEVEL1..0 RSTDISBL.
 constexpr FuseLayout ATTINY13_FUSES = {
-    2, {0xFF, 0x1F, 0x00}, low_fuse(0x80), high_fuse(0x01), high_fuse(0x08)};
+    2, {0xFF, 0x1F, 0x00}, low_fuse(0x80), high_fuse(0x01), high_fuse(0x08), low_fuse(0x40)};
 // High: DWEN EESAVE SPIEN WDTON BODLEVEL2..0 RSTDISBL.
 constexpr FuseLayout ATTINY2313_FUSES = {
-    3, {0xFF, 0xFF, 0x01}, high_fuse(0x20), high_fuse(0x01), high_fuse(0x80)};
+    3, {0xFF, 0xFF, 0x01}, high_fuse(0x20), high_fuse(0x01), high_fuse(0x80), high_fuse(0x40)};
 
 constexpr std::uint8_t READ_FUSE_LOW_OR_EXTENDED = 0x50;
 constexpr std::uint8_t READ_LOCK_OR_FUSE_HIGH = 0x58;

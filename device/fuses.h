@@ -34,6 +34,8 @@ struct FuseLayout {
     FuseBit rstdisbl;
     // Programmed: RESET is the debugWIRE line.
     FuseBit dwen;
+    // Programmed: a chip erase leaves the EEPROM as it is.
+    FuseBit eesave;
 };
 
 const FuseLayout& fuse_layout(FuseFamily family);

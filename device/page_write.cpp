@@ -1,12 +1,11 @@
 #include "device/page_write.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "device/busy_wait.h"
 #include "device/memory_map.h"
-#include "device/prog_mem_byte.h"
+#include "device/read_back.h"
 #include "link/cable.h"
 #include "link/exchange.h"
 
@@ -55,16 +54,16 @@ void wait_for_page(Link& link, const Part& part, std::uint16_t first, std::uint1
         wait_while_busy(link, committed_ns, wait_us);
         return;
     }
-    const std::uint64_t waited_ns = committed_ns + std::uint64_t{wait_us} * 1000;
     std::uint16_t address = 0;
     std::uint8_t cmd = 0;
     std::uint8_t value = 0;
     if (!pollable_byte(first, last, words, address, cmd, value)) {
-        wait_until(link, waited_ns);
+        wait_until(link, committed_ns + std::uint64_t{wait_us} * 1000);
         return;
     }
-    // Polling ends when the byte shows; at the datasheet's wait the read-back takes over.
-    while (read_flash(link, cmd, address) != value && link.now_ns() < waited_ns) {
+    // Polling ends when the byte shows, however long past the datasheet's wait a slow chip takes.
+    const std::uint64_t given_up_ns = give_up_ns(committed_ns, wait_us);
+    while (read_flash(link, cmd, address) != value && link.now_ns() < given_up_ns) {
     }
 }
 
@@ -76,36 +75,26 @@ bool all_erased(std::uint16_t first, std::uint16_t last, const std::uint16_t* wo
     return true;
 }
 
-// Reads the page back, low byte before high byte of each word, in batches as large as the cable
-// takes, and stops at the first byte that differs, after saying so; returns the words confirmed.
+// Reads the page back, low byte before high byte of each word, and stops at the first byte that
+// differs, after saying so; returns the words confirmed.
 std::uint32_t verify_page(Link& link, std::uint16_t first, std::uint16_t last,
                           const std::uint16_t* words)
 {
-    std::vector<Instruction> reads;
-    std::vector<std::uint8_t> expected;
+    std::vector<ExpectedByte> bytes;
     for (std::uint32_t a = first; a <= last; ++a) {
         const std::uint8_t high_address = static_cast<std::uint8_t>(a >> 8);
         const std::uint8_t low_address = static_cast<std::uint8_t>(a & 0xFF);
-        reads.push_back({READ_LOW, high_address, low_address, 0x00});
-        expected.push_back(words[a - first] & 0xFF);
-        reads.push_back({READ_HIGH, high_address, low_address, 0x00});
-        expected.push_back(words[a - first] >> 8);
+        const std::uint16_t address = static_cast<std::uint16_t>(a);
+        bytes.push_back({{READ_LOW, high_address, low_address, 0x00},
+                         static_cast<std::uint8_t>(words[a - first] & 0xFF),
+                         "flash memory low",
+                         address});
+        bytes.push_back({{READ_HIGH, high_address, low_address, 0x00},
+                         static_cast<std::uint8_t>(words[a - first] >> 8),
+                         "flash memory high",
+                         address});
     }
-    const std::size_t batch = std::max<std::size_t>(link.cable.batch_limit(), 1);
-    for (std::size_t start = 0; start < reads.size(); start += batch) {
-        const std::size_t end = std::min(reads.size(), start + batch);
-        const std::vector<Answer> answers =
-            send_batch(link, {reads.begin() + start, reads.begin() + end});
-        for (std::size_t i = start; i < end; ++i) {
-            const std::uint8_t read = answers[i - start][3];
-            if (read == expected[i]) continue;
-            const bool low = i % 2 == 0;
-            report_failed_write(link.reporter, low ? "flash memory low" : "flash memory high",
-                                static_cast<std::uint16_t>(first + i / 2), read, expected[i]);
-            return static_cast<std::uint32_t>(i / 2);
-        }
-    }
-    return static_cast<std::uint32_t>(reads.size() / 2);
+    return static_cast<std::uint32_t>(read_back(link, bytes) / 2);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace lptprog {
 
 // Writes the words for addresses first to last, all within one page of part (its page_words), into
 // flash: loads them into the page buffer, commits the page and waits for it (the ready/busy poll,
-// else polling a byte that is not 0xFF, else the datasheet wait on the port's clock), then reads
+// else polling a byte that is not 0xFF, either until give_up_ns), then reads
 // every word back. A range whose words are all 0xFFFF is neither loaded nor committed: an erased
 // page holds them already, and flash that can only clear bits would not change. The buffer's other
 // words stay 0xFFFF, which leaves their cells as they are. words[0] is the word for first. Returns

@@ -96,6 +96,7 @@ struct Part {
     bool keeps_original_behaviour;
 
     bool page_mode() const { return page_words != 0; }
+    bool eeprom_page_mode() const { return eeprom_page_bytes != 0; }
 };
 
 // The last address of the part's program memory (a word address) and of its EEPROM.

@@ -90,6 +90,7 @@ std::optional<DeviceCodes> chip_erase(Link& link, std::uint32_t erase_us,
     link.cable.release_reset();
     port_delay(link, 20);
     link.chip_enabled = false;
+    link.eeprom_erased = true;
     return enable_programming(link, without_echo);
 }
 

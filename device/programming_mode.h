@@ -23,9 +23,9 @@ namespace lptprog {
 [[nodiscard]] std::optional<DeviceCodes> enable_programming(
     Link& link, const std::vector<DeviceCodes>& without_echo);
 
-// Erases flash, EEPROM and lock bits, then enters programming mode afresh and returns as
-// enable_programming. RESET is released no sooner than erase_us after the instruction, the chip's
-// erase time on the port's clock, however short the delay units are.
+// Erases flash, EEPROM and lock bits (sets link.eeprom_erased), then enters programming mode afresh
+// and returns as enable_programming. RESET is released no sooner than erase_us after the
+// instruction, the chip's erase time on the port's clock, however short the delay units are.
 [[nodiscard]] std::optional<DeviceCodes> chip_erase(Link& link, std::uint32_t erase_us,
                                                     const std::vector<DeviceCodes>& without_echo);
 

@@ -1,7 +1,7 @@
 // The cable and the chip behind it: the one object that every operation on the chip is handed.
 // It holds the cable, the run's reporter, where the cable was found, the settings of the run that
-// the options make (LPT number, delay factor, what RESET does at the end) and whether the chip is
-// in programming mode.
+// the options make (LPT number, delay factor, what RESET does at the end), whether the chip is
+// in programming mode and whether its EEPROM has been erased since.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,9 @@ public:
     // named a part that enters without the echo); cleared by a chip erase until it has entered
     // again.
     bool chip_enabled = false;
+    // Set by a chip erase, cleared by the next write into the EEPROM: until then every EEPROM cell
+    // reads 0xFF, unless the chip's EESAVE fuse kept the EEPROM through the erase.
+    bool eeprom_erased = false;
 };
 
 }  // namespace lptprog

@@ -103,8 +103,9 @@ void ByteModeInstructions::execute(Chip& chip, const TargetFaults& faults,
             const bool high = high_byte(instruction);
             const std::uint16_t address = flash_address(part, instruction);
             // A write refused by LB1 starts no write cycle.
-            if (writes_locked(chip) || !start_write(high ? Cell::FLASH_HIGH : Cell::FLASH_LOW,
-                                                    address, part.times.flash, now)) {
+            if (writes_locked(chip) ||
+                !start_write(high ? Cell::FLASH_HIGH : Cell::FLASH_LOW, address,
+                             faults.write_cycle(part.times.flash), now)) {
                 return;
             }
             if (faults.stuck_flash[address]) return;
@@ -118,7 +119,7 @@ void ByteModeInstructions::execute(Chip& chip, const TargetFaults& faults,
         case WRITE_EEPROM: {
             const std::uint16_t address = eeprom_address(part, instruction);
             if (writes_locked(chip) ||
-                !start_write(Cell::EEPROM, address, part.times.eeprom, now)) {
+                !start_write(Cell::EEPROM, address, faults.write_cycle(part.times.eeprom), now)) {
                 return;
             }
             // An EEPROM write erases the byte first, so it takes any value.

@@ -16,6 +16,8 @@ constexpr char VCD_VARIABLE[] = "LPTPROG_SIM_VCD";
 
 constexpr int LPT_COUNT = 3;
 constexpr int SYNC_ATTEMPTS = 8;
+// A write cycle 100 times the part's is one that never ends for any programmer.
+constexpr unsigned MAX_WRITE_CYCLE_PERCENT = 10000;
 
 std::string value_of(const EnvLookup& env, const char* variable)
 {
@@ -143,11 +145,16 @@ bool parse_fault(const std::string& entry, bool& sync_seen, BenchConfig& out, st
         out.target_faults.device_codes = {{static_cast<std::uint8_t>(number >> 16),
                                            static_cast<std::uint8_t>(number >> 8),
                                            static_cast<std::uint8_t>(number)}};
+    } else if (name == "write-cycle" && equals != std::string::npos) {
+        if (!parse_number(argument, MAX_WRITE_CYCLE_PERCENT, number) || number < 1) {
+            error = lptprog::bad_value(FAULT_VARIABLE, entry, "write-cycle takes 1 to 10000 (%)");
+            return false;
+        }
+        out.target_faults.write_cycle_percent = number;
     } else {
-        error =
-            lptprog::bad_value(FAULT_VARIABLE, entry,
-                               "faults are no-target, sync=N, stuck-flash=A, stuck-eeprom=A and "
-                               "codes=C");
+        error = lptprog::bad_value(FAULT_VARIABLE, entry,
+                                   "faults are no-target, sync=N, stuck-flash=A, stuck-eeprom=A, "
+                                   "codes=C and write-cycle=P");
         return false;
     }
     return true;

@@ -45,6 +45,15 @@ struct TargetFaults {
     // The device codes the chip answers in place of its part's: a chip the programmer's table
     // does not know that is programmed like this part.
     std::optional<std::array<std::uint8_t, 3>> device_codes;
+    // How long the flash and EEPROM write cycles take, in percent of the part's time: a chip whose
+    // self-timed writes run slower than its datasheet's wait.
+    std::uint32_t write_cycle_percent = 100;
+
+    // The time of a flash or EEPROM write cycle whose part takes part_time.
+    std::uint32_t write_cycle(std::uint32_t part_time) const
+    {
+        return static_cast<std::uint32_t>(std::uint64_t{part_time} * write_cycle_percent / 100);
+    }
 };
 
 }  // namespace bench

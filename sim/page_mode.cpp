@@ -125,7 +125,7 @@ void PageModeInstructions::execute(Chip& chip, const TargetFaults& faults,
             const std::uint16_t address = eeprom_address(part, instruction);
             // An EEPROM write erases the byte first, so it takes any value.
             if (!faults.stuck_eeprom[address]) chip.eeprom[address] = instruction[3];
-            start(Operation::EEPROM, part.times.eeprom, now);
+            start(Operation::EEPROM, faults.write_cycle(part.times.eeprom), now);
             return;
         }
         case LOAD_EEPROM_PAGE: {
@@ -158,7 +158,7 @@ void PageModeInstructions::write_flash_page(Chip& chip, const TargetFaults& faul
     }
     flash_page_.fill(0xFFFF);
     low_loaded_.reset();
-    start(Operation::FLASH_PAGE, part.times.flash, now);
+    start(Operation::FLASH_PAGE, faults.write_cycle(part.times.flash), now);
 }
 
 // Only the bytes loaded are written; the others of the page keep their values.
@@ -174,7 +174,7 @@ void PageModeInstructions::write_eeprom_page(Chip& chip, const TargetFaults& fau
         }
     }
     eeprom_loaded_.reset();
-    start(Operation::EEPROM, part.times.eeprom, now);
+    start(Operation::EEPROM, faults.write_cycle(part.times.eeprom), now);
 }
 
 void PageModeInstructions::erase_lock_fuse(Chip& chip, const TargetFaults& faults,

@@ -34,6 +34,7 @@ TEST(ConfigTest, unset_variables_give_a_fresh_chip_on_lpt1)
         EXPECT_EQ(config.target_faults.sync_attempt, 1);
         EXPECT_TRUE(config.target_faults.stuck_flash.none());
         EXPECT_TRUE(config.target_faults.stuck_eeprom.none());
+        EXPECT_EQ(config.target_faults.write_cycle_percent, 100u);
     }
 }
 
@@ -45,7 +46,7 @@ TEST(ConfigTest, every_setting_is_taken)
                        {"LPTPROG_SIM_CABLE", "2,0,1"},
                        {"LPTPROG_SIM_FAULT",
                         "stuck-flash=4095,no-target,sync=0x8,stuck-eeprom=0x1FF,stuck-flash=0X0a,"
-                        "stuck-eeprom=007"},
+                        "stuck-eeprom=007,write-cycle=150"},
                        {"LPTPROG_SIM_VCD", "trace.vcd"}},
                       config, error))
         << error;
@@ -60,6 +61,7 @@ TEST(ConfigTest, every_setting_is_taken)
     stuck_eeprom.set(511).set(7);
     EXPECT_EQ(config.target_faults.stuck_flash, stuck_flash);
     EXPECT_EQ(config.target_faults.stuck_eeprom, stuck_eeprom);
+    EXPECT_EQ(config.target_faults.write_cycle_percent, 150u);
 
     ASSERT_TRUE(parse({{"LPTPROG_SIM_CABLE", "none"}}, config, error)) << error;
     EXPECT_TRUE(config.cable_ports.empty());
@@ -131,16 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "address 0 to 511)"},
         BadValueCase{"no_target_with_argument", "LPTPROG_SIM_FAULT", "no-target=1",
                      "LPTPROG_SIM_FAULT: bad value \"no-target=1\" (faults are no-target, sync=N, "
-                     "stuck-flash=A, stuck-eeprom=A and codes=C)"},
+                     "stuck-flash=A, stuck-eeprom=A, codes=C and write-cycle=P)"},
         BadValueCase{"stuck_flash_without_address", "LPTPROG_SIM_FAULT", "stuck-flash",
                      "LPTPROG_SIM_FAULT: bad value \"stuck-flash\" (faults are no-target, sync=N, "
-                     "stuck-flash=A, stuck-eeprom=A and codes=C)"},
+                     "stuck-flash=A, stuck-eeprom=A, codes=C and write-cycle=P)"},
         BadValueCase{"codes_too_short", "LPTPROG_SIM_FAULT", "codes=0x1e98",
                      "LPTPROG_SIM_FAULT: bad value \"codes=0x1e98\" (codes takes three bytes as "
                      "0x and six hex digits)"},
         BadValueCase{"codes_in_decimal", "LPTPROG_SIM_FAULT", "codes=12345678",
                      "LPTPROG_SIM_FAULT: bad value \"codes=12345678\" (codes takes three bytes "
                      "as 0x and six hex digits)"},
+        BadValueCase{"write_cycle_of_none", "LPTPROG_SIM_FAULT", "write-cycle=0",
+                     "LPTPROG_SIM_FAULT: bad value \"write-cycle=0\" (write-cycle takes 1 to "
+                     "10000 (%))"},
+        BadValueCase{"write_cycle_beyond_a_hundred_times", "LPTPROG_SIM_FAULT", "write-cycle=10001",
+                     "LPTPROG_SIM_FAULT: bad value \"write-cycle=10001\" (write-cycle takes 1 "
+                     "to 10000 (%))"},
         BadValueCase{"fault_list_with_empty_entry", "LPTPROG_SIM_FAULT", "no-target,,sync=2",
                      "LPTPROG_SIM_FAULT: bad value \"no-target,,sync=2\" (an entry of the list is "
                      "empty)"},
