@@ -204,6 +204,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageFailure,
                                     std::get<1>(test_case.param).name;
                          });
 
+// A chip whose self-timed write runs slower than its datasheet's wait: the chip's answer ends
+// the wait, by value as by the ready/busy poll; only a write that runs past four times that wait
+// is given up and shows at the read-back.
+struct SlowWriteCase {
+    const char* name;
+    const char* part;
+    std::uint32_t write_cycle_percent;
+    std::uint32_t confirmed;
+    const char* err;
+};
+
+void PrintTo(const SlowWriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SlowWriteCase slow_write_cases[] = {
+    {"atmega8_polled_by_value_at_150_percent", "ATmega8", 150, 2, ""},
+    {"atmega8515_polled_by_value_at_300_percent", "ATmega8515", 300, 2, ""},
+    {"attiny85_ready_busy_at_150_percent", "ATtiny85", 150, 2, ""},
+    {"atmega8_polled_by_value_never_finishing", "ATmega8", 500, 0,
+     "Error! Write to flash memory high byte 0xfa5 failed! (0xff!=0x12)\n"},
+    {"attiny85_ready_busy_never_finishing", "ATtiny85", 500, 0,
+     "Error! Write to flash memory low byte 0xfa5 failed! (0x0!=0xff)\n"},
+};
+
+class SlowPageWrite : public ::testing::TestWithParam<SlowWriteCase> {};
+
+TEST_P(SlowPageWrite, waits_for_the_chip_up_to_four_times_the_datasheet_wait)
+{
+    const SlowWriteCase& c = GetParam();
+    bench::BenchConfig config = config_of(c.part);
+    config.target_faults.write_cycle_percent = c.write_cycle_percent;
+    test::ProgrammingBench chip_on_bench(config, bench::Chip(*config.part));
+    testing::internal::CaptureStderr();
+    const std::uint32_t confirmed = write_flash_page(
+        chip_on_bench.link, chip_on_bench.program.part(), FIRST, LAST, WORDS.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(confirmed, c.confirmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlowPageWrite, ::testing::ValuesIn(slow_write_cases),
+                         test::CaseName());
+
 struct PageBurnOutput {
     bool result;
     std::string out;

@@ -3,13 +3,17 @@
 // a part's memory; and a chip whose codes are outside the table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/part.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "tests/built_programs.h"
+#include "tests/case_name.h"
 #include "tests/part_cases.h"
 #include "tests/part_images.h"
 #include "tests/program_texts.h"
@@ -113,6 +117,133 @@ TEST(UnknownPart, is_named_by_its_codes_once_and_programmed_as_an_at90s8515)
                            "Device codes: 1e 98 01\n");
     EXPECT_EQ(run.err, "Unknown part with device codes 1e 98 01: programmed as an AT90S8515\n");
 }
+
+// EEPROM pages through the built programs: the chip holds exactly the file afterwards, after an
+// erase in the same run, with lptprog-ee over bytes that hold their values, on a part with byte
+// writes only, and with write cycles slower than the datasheet's; a byte the chip does not take
+// is reported as a byte write reports it.
+struct EepromRunCase {
+    const char* name;
+    const char* program;
+    const char* part;
+    const char* fault;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+    // The chip's EEPROM before and after: erased but for these bytes.
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> before;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> after;
+};
+
+void PrintTo(const EepromRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Bytes 0 to 9: the first page but its 0xFF, the second page all 0xFF, two of the third.
+const char EEP_FILE[] =
+    "0000:11\r\n0001:ff\r\n0002:22\r\n0003:33\r\n0004:ff\r\n0005:ff\r\n0006:ff\r\n"
+    "0007:ff\r\n0008:44\r\n0009:55\r\n";
+const std::vector<std::pair<std::uint16_t, std::uint8_t>> EEP_BYTES = {
+    {0, 0x11}, {2, 0x22}, {3, 0x33}, {8, 0x44}, {9, 0x55}};
+const std::string EEP_BURN = "writing EEPROM memory (0-9)\n.\n";
+const std::string ERASE_LINE = "Sending the chip ERASE command\n";
+
+const EepromRunCase eeprom_run_cases[] = {
+    {"attiny85_after_an_erase",
+     LPTPROG_SIM_EXE,
+     "ATtiny85",
+     "",
+     {"-ce", "-le", "e.eep"},
+     test::FOUND + ERASE_LINE + EEP_BURN,
+     "",
+     0,
+     {{1, 0x66}, {5, 0x77}, {12, 0x88}},
+     EEP_BYTES},
+    {"atmega328p_over_held_bytes",
+     LPTPROG_SIM_EXE,
+     "ATmega328P",
+     "",
+     {"-le", "e.eep"},
+     test::FOUND + EEP_BURN,
+     "",
+     0,
+     {{1, 0x66}, {5, 0x77}, {12, 0x88}},
+     {{0, 0x11}, {2, 0x22}, {3, 0x33}, {8, 0x44}, {9, 0x55}, {12, 0x88}}},
+    {"lptprog_ee_attiny85_over_held_bytes",
+     LPTPROG_EE_SIM_EXE,
+     "ATtiny85",
+     "",
+     {"-le", "e.eep"},
+     test::FOUND + EEP_BURN,
+     "",
+     0,
+     {{0, 0x11}, {4, 0x99}, {9, 0x55}},
+     {{0, 0x11}, {2, 0x22}, {3, 0x33}, {8, 0x44}, {9, 0x55}}},
+    {"atmega8_byte_writes",
+     LPTPROG_SIM_EXE,
+     "ATmega8",
+     "",
+     {"-ce", "-le", "e.eep"},
+     test::FOUND + ERASE_LINE + EEP_BURN,
+     "",
+     0,
+     {{1, 0x66}},
+     EEP_BYTES},
+    {"attiny85_write_cycles_at_150_percent",
+     LPTPROG_SIM_EXE,
+     "ATtiny85",
+     "write-cycle=150",
+     {"-le", "e.eep"},
+     test::FOUND + EEP_BURN,
+     "",
+     0,
+     {},
+     EEP_BYTES},
+    {"attiny85_stuck_byte",
+     LPTPROG_EE_SIM_EXE,
+     "ATtiny85",
+     "stuck-eeprom=3",
+     {"-le", "e.eep"},
+     test::FOUND + EEP_BURN,
+     "Error! Write to EEPROM memory byte 0x003 failed! (0xff!=0x33)\n",
+     1,
+     {},
+     {{0, 0x11}, {2, 0x22}}},
+};
+
+class EepromRun : public ::testing::TestWithParam<EepromRunCase> {};
+
+TEST_P(EepromRun, leaves_exactly_the_file_in_the_eeprom)
+{
+    const EepromRunCase& c = GetParam();
+    const bench::Part& part = *bench::find_part(c.part);
+    const test::ScratchFolder dir;
+    const std::string chip_path = dir.file("case.chip");
+    bench::Chip before(part);
+    for (const auto& [address, value] : c.before) before.eeprom[address] = value;
+    std::string error;
+    ASSERT_TRUE(bench::save_chip_file(chip_path, before, error)) << error;
+    test::write_file(dir.file("e.eep"), EEP_FILE);
+    std::vector<std::string> args = {"-x1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::RunResult result = test::run_program(c.program, args, "",
+                                                     {{"LPTPROG_SIM_PART", c.part},
+                                                      {"LPTPROG_SIM_CHIP", chip_path},
+                                                      {"LPTPROG_SIM_FAULT", c.fault}},
+                                                     dir.path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    bench::Chip left(part);
+    ASSERT_TRUE(bench::load_chip_file(chip_path, left, error)) << error;
+    bench::Chip expected(part);
+    for (const auto& [address, value] : c.after) expected.eeprom[address] = value;
+    EXPECT_EQ(left.eeprom, expected.eeprom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EepromRun, ::testing::ValuesIn(eeprom_run_cases), test::CaseName());
 
 }  // namespace
 }  // namespace lptprog

@@ -4,6 +4,7 @@ lptprog_add_unit_test(writing_tests
     alter_rows_test.cpp
     alter_dialogue_test.cpp
     burn_test.cpp
+    eeprom_page_test.cpp
     page_write_test.cpp
     prog_mem_byte_test.cpp
     elf_file_test.cpp
