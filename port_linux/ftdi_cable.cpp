@@ -31,9 +31,12 @@ constexpr int INSTRUCTION_BITS = 32;
 
 constexpr int FTDI_VENDOR = 0x0403;
 
-// The samples the chip keeps before the host reads them: in synchronous mode it writes no further
-// byte to the pins while this buffer is full, so a round trip moves at most this many.
-std::size_t receive_fifo(FtdiChip chip)
+// The bytes one round trip moves: in synchronous mode the chip puts no further byte on the pins
+// while its buffer of samples for the host is full, and the host reads only once its write has
+// gone, so a write must fit in the chip's buffers as they are before the read begins. One buffer's
+// size fits on every chip (the FT232R's are 128 and 256 bytes, the FT-X's 512, the FT232H's 1 KB,
+// the FT2232H's 4 KB a port, each way).
+std::size_t round_trip_bytes(FtdiChip chip)
 {
     switch (chip) {
         case FtdiChip::FT232R:
@@ -290,7 +293,7 @@ std::size_t FtdiCable::batch_limit() const
 {
     const std::size_t per_instruction =
         static_cast<std::size_t>(2 * INSTRUCTION_BITS * states_per_phase_ + 1);
-    return std::max<std::size_t>(1, receive_fifo(chip_) / per_instruction);
+    return std::max<std::size_t>(1, round_trip_bytes(chip_) / per_instruction);
 }
 
 void FtdiCable::exchange_batch(const Instruction* instructions, Answer* answers, std::size_t count)

@@ -33,9 +33,12 @@ int LibFtdiUsb::find_all(int vendor, int product, std::vector<std::string>& seri
     int result = ftdi_usb_find_all(ftdi, &list, vendor, product);
     for (ftdi_device_list* entry = list; result >= 0 && entry != nullptr; entry = entry->next) {
         char serial[128] = {};
-        const int code =
-            ftdi_usb_get_strings(ftdi, entry->dev, nullptr, 0, nullptr, 0, serial, sizeof serial);
-        if (code < 0) result = code;
+        // Only an adapter that cannot be opened ends the listing: one without a serial number
+        // is listed without it.
+        if (ftdi_usb_get_strings(ftdi, entry->dev, nullptr, 0, nullptr, 0, serial, sizeof serial) ==
+            -4) {
+            result = -4;
+        }
         serials.emplace_back(serial);
     }
     ftdi_list_free(&list);
