@@ -852,6 +852,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "lptprog: LPTPROG_FTDI: bad value \"device=i:0x0403:0x6001,miso=D3\" (D3 is "
                   "both miso and reset)\n",
                   1),
+        ProgramCase("ftdi_and_gpio_set_end_the_program_before_any_option")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .set("LPTPROG_GPIO", PI_SPI_PINS)
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_FTDI and LPTPROG_GPIO are both set (the cable is on the FTDI "
+                  "adapter or on the board's lines: unset one of them)\n",
+                  1),
         ProgramCase("ftdi_and_spi_set_end_the_program_before_any_option")
             .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
             .set("LPTPROG_SPI", PI_SPI)
