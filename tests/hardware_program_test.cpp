@@ -31,6 +31,7 @@
 #include "tests/case_name.h"
 #include "tests/chip_at_exit.h"
 #include "tests/fake_cable.h"
+#include "tests/fake_ftdi.h"
 #include "tests/fake_gpio_chip.h"
 #include "tests/fake_host.h"
 #include "tests/fake_spidev.h"
@@ -48,6 +49,7 @@ using test::chip_file_at_exit;
 using test::save_chip_at_exit;
 
 using test::CableOnFakePort;
+using test::FakeFtdi;
 using test::FakeGpioChip;
 using test::FakeHost;
 using test::FakeSpidev;
@@ -128,6 +130,12 @@ struct ProgramCase {
     int signal_at = 0;
     std::uint64_t signal_at_ns = 0;
     std::uint64_t claim_lost_after_data_writes = 0;
+    // FTDI adapters on the bus, the target on the pins of `ftdi_wiring`, and when one is
+    // unplugged.
+    std::vector<FakeFtdi::Adapter> ftdi_adapters;
+    bool ftdi = false;
+    FakeFtdi::Wiring ftdi_wiring;
+    std::uint64_t ftdi_unplugged_after_writes = 0;
     // Expected: the file out.rom, and the level RESET is left at before the lines go back.
     std::optional<std::string> saved;
     std::optional<bool> reset_high_at_end;
@@ -160,6 +168,15 @@ struct ProgramCase {
     ProgramCase& on_spidev(const std::string& variable)
     {
         return gpio_chip = spidev = true, variables["LPTPROG_SPI"] = variable, *this;
+    }
+    ProgramCase& on_ftdi(const std::string& variable, std::vector<FakeFtdi::Adapter> adapters)
+    {
+        return ftdi = true, variables["LPTPROG_FTDI"] = variable, ftdi_adapters = adapters, *this;
+    }
+    ProgramCase& ftdi_wired(FakeFtdi::Wiring value) { return ftdi_wiring = value, *this; }
+    ProgramCase& ftdi_unplugged_after(std::uint64_t writes)
+    {
+        return ftdi_unplugged_after_writes = writes, *this;
     }
     ProgramCase& without_spidev() { return spidev_missing = true, *this; }
     ProgramCase& spidev_refuses_open(int error) { return spidev_open_error = error, *this; }
@@ -225,6 +242,7 @@ protected:
     test::TargetOnPins gpio_target;
     std::optional<FakeGpioChip> gpio_chip;
     std::optional<FakeSpidev> spidev;
+    FakeFtdi ftdi{host, &gpio_target};
 };
 
 TEST_P(HardwareProgram, runs_as_main_starts_it)
@@ -238,7 +256,7 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
     for (const auto& [path, major, minor] : run.device_files) {
         host.add_device_file(path, major, minor);
     }
-    if (!run.gpio_chip) host.parports.at(run.cable_parport).wiring = &cable;
+    if (!run.gpio_chip && !run.ftdi) host.parports.at(run.cable_parport).wiring = &cable;
     if (run.gpio_chip) {
         gpio_chip.emplace(host, 0, &gpio_target);
         for (const auto& [line, consumer] : run.held_lines) gpio_chip->hold(line, consumer);
@@ -251,6 +269,10 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
         if (run.spidev_open_error != 0) host.open_error["/dev/spidev0.0"] = run.spidev_open_error;
     }
     for (const auto& [request, error] : run.refused_requests) host.ioctl_error[request] = error;
+    ftdi.adapters = run.ftdi_adapters;
+    ftdi.wiring = run.ftdi_wiring;
+    ftdi.unplugged_after_writes = run.ftdi_unplugged_after_writes;
+    ftdi.close_log = dir.file("ftdi closes");
     host.signal_in_claim = run.signal_in_claim;
     host.signal_at = run.signal_at;
     host.signal_at_ns = run.signal_at_ns;
@@ -272,7 +294,7 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
     EXPECT_EXIT(
         {
             StartingUser user(host, run.set_user_id_root);
-            test::start_on_fake_host(host, user, args, out_path, err_path);
+            test::start_on_fake_host(host, user, args, out_path, err_path, &ftdi);
         },
         ::testing::ExitedWithCode(run.status), "");
     EXPECT_EQ(test::read_file(out_path), with_dev(run.out));
@@ -280,7 +302,11 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
     if (run.saved) {
         EXPECT_EQ(test::read_file(dir.file("out.rom")), *run.saved);
     }
-    if (run.reset_high_at_end) {
+    if (run.reset_high_at_end && run.ftdi) {
+        // The adapter is closed once, after the exit handler's last RESET.
+        EXPECT_EQ(test::read_file(dir.file("ftdi closes")),
+                  std::string("close, RESET ") + (*run.reset_high_at_end ? "high" : "low") + "\n");
+    } else if (run.reset_high_at_end) {
         const std::vector<std::string> calls = log.lines();
         // The request takes RESET low; each later change of it is a SET_VALUES with bit 0 in
         // its mask, and the child logged them all before it ended.
@@ -657,19 +683,207 @@ INSTANTIATE_TEST_SUITE_P(
                   1)),
     test::CaseName());
 
+FakeFtdi::Adapter ft232r(const std::string& serial)
+{
+    FakeFtdi::Adapter adapter;
+    adapter.serial = serial;
+    return adapter;
+}
+
+FakeFtdi::Adapter refusing(int code, const std::string& text)
+{
+    FakeFtdi::Adapter adapter = ft232r("A10K3XQJ");
+    adapter.open_code = code;
+    adapter.open_text = text;
+    return adapter;
+}
+
+FakeFtdi::Adapter of_chip(FtdiChip chip, int product)
+{
+    FakeFtdi::Adapter adapter = ft232r("FT4ZQ1B2");
+    adapter.chip = chip;
+    adapter.product = product;
+    return adapter;
+}
+
+const std::string FT232R = "device=i:0x0403:0x6001";
+const std::string FOUND_FTDI = "Found LPT1 (FTDI FT232R A10K3XQJ)\n";
+const std::string NO_FTDI_CABLE =
+    "Can't find the AVR program cable on LPT1!\nlptprog: LPT1 (FTDI i:0x0403:0x6001): ";
+const std::string UDEV_HINT =
+    "install lptprog's udev rule 60-lptprog-ftdi.rules and plug the adapter in again, or join "
+    "the plugdev group)\n";
+// A PC without a parallel port: the LPTs beside the adapter say what they always say there.
+const std::string NO_PC_DRIVER =
+    " no parallel port at this address (no parallel-port driver is loaded: modprobe -a parport_pc "
+    "ppdev)\n";
+const std::string ADAPTER_GONE =
+    " (the adapter is gone: plug it in again and start over; the chip holds what was written "
+    "before)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    ftdi, HardwareProgram,
+    ::testing::Values(
+        ProgramCase("device_codes")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .run({"-dd"})
+            .ends(FOUND_FTDI + "Device codes: 1e 93 01\n", "", 0)
+            .leaves_reset(false),
+        ProgramCase("erase_burn_and_save_byte_exact")
+            .on_ftdi("device=s:0x0403:0x6001:A10K3XQJ", {ft232r("A50285BI"), ft232r("A10K3XQJ")})
+            .run({"-ce", "-lp", "p.rom", "-sp", "out.rom"})
+            .ends(FOUND_FTDI + "Sending the chip ERASE command\n" + BURNED +
+                      "Program memory file {dir}/out.rom written (0-3)\n",
+                  "", 0)
+            .saves(ROM_FILE),
+        ProgramCase("run_after_en_releases_reset_last")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .run({"-dd", "-en"})
+            .ends(FOUND_FTDI + "Device codes: 1e 93 01\n", "", 0)
+            .leaves_reset(true),
+        ProgramCase("other_pins_on_an_ft232h_by_its_place_on_the_bus_as_lpt2")
+            .on_ftdi("device=d:3/7,sck=D5,mosi=D6,miso=D3,reset=D7,lpt=2", {[] {
+                         FakeFtdi::Adapter adapter = of_chip(FtdiChip::FT232H, 0x6014);
+                         adapter.bus = 3;
+                         adapter.device = 7;
+                         return adapter;
+                     }()})
+            .ftdi_wired({5, 6, 3, 7})
+            .run(LOAD_AND_LIST)
+            .ends("Found LPT2 (FTDI FT232H d:3/7)\n" + BURN_AND_LIST, "", 0),
+        ProgramCase("index_names_the_second_of_two_ft2232h")
+            .on_ftdi("device=i:0x0403:0x6010:1", {of_chip(FtdiChip::FT2232H, 0x6010),
+                                                  [] {
+                                                      FakeFtdi::Adapter adapter =
+                                                          of_chip(FtdiChip::FT2232H, 0x6010);
+                                                      adapter.serial = "FT7XK2P9";
+                                                      return adapter;
+                                                  }()})
+            .run(LOAD_AND_LIST)
+            .ends("Found LPT1 (FTDI FT2232H FT7XK2P9)\n" + BURN_AND_LIST, "", 0),
+        ProgramCase("slow_target_clock_lowers_the_pin_clock_and_keeps_the_bytes")
+            .on_ftdi("device=i:0x0403:0x6015", {of_chip(FtdiChip::FT_X, 0x6015)})
+            .set("LPTPROG_TARGET_CLOCK", "128k")
+            .run(LOAD_AND_LIST)
+            .ends("Found LPT1 (FTDI FT-X FT4ZQ1B2)\n" + BURN_AND_LIST, "", 0),
+        ProgramCase("stop_signal_during_a_burn_still_holds_reset")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .signal_after_ns(SIGTERM, 360'000'000)
+            .run({"-ce", "-lp", "p.rom"})
+            .ends(FOUND_FTDI + "Sending the chip ERASE command\nwriting Flash memory (0-3)\n", "",
+                  128 + SIGTERM)
+            .leaves_reset(false),
+        // Unplugged after the twelfth write: the read of its samples fails.
+        ProgramCase("adapter_unplugged_in_the_middle_of_a_burn_says_why_once")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .ftdi_unplugged_after(12)
+            .run(LOAD_AND_LIST)
+            .ends(FOUND_FTDI + BURN_CUT_SHORT,
+                  "lptprog: LPT1 (FTDI FT232R A10K3XQJ): usb bulk read failed" + ADAPTER_GONE +
+                      "Error! Write to flash memory low byte 0x001 failed! (0xff!=0x34)\n",
+                  1),
+        ProgramCase("no_adapter_is_the_reason_for_no_cable")
+            .on_ftdi(FT232R, {})
+            .run({"-dd"})
+            .ends("",
+                  NO_CABLE + "lptprog: LPT0 (0x3bc):" + NO_PC_DRIVER +
+                      "lptprog: LPT1 (FTDI i:0x0403:0x6001): device not found (is the adapter "
+                      "plugged in? lsusb lists FTDI's as 0403:6001 for an FT232R, 0403:6015 for "
+                      "an FT-X, 0403:6014 for an FT232H, 0403:6010 for an FT2232H)\n" +
+                      "lptprog: LPT2 (0x278):" + NO_PC_DRIVER,
+                  1),
+        ProgramCase("permission_on_the_listing_is_the_reason_for_no_cable")
+            .on_ftdi(FT232R, {refusing(-4, "usb_open() failed")})
+            .run({"-lpt1"})
+            .ends("",
+                  NO_FTDI_CABLE +
+                      "libusb_open() failed (no permission on the USB device: " + UDEV_HINT,
+                  1),
+        ProgramCase("permission_on_the_adapter_is_the_reason_for_no_cable")
+            .on_ftdi("device=s:0x0403:0x6001:A10K3XQJ", {refusing(-4, "usb_open() failed")})
+            .run({"-lpt1"})
+            .ends("",
+                  "Can't find the AVR program cable on LPT1!\nlptprog: LPT1 (FTDI "
+                  "s:0x0403:0x6001:A10K3XQJ): usb_open() failed (no permission on the USB "
+                  "device: " +
+                      UDEV_HINT,
+                  1),
+        ProgramCase("serial_driver_that_cannot_be_detached_is_the_reason_for_no_cable")
+            .on_ftdi(FT232R, {refusing(-5,
+                                       "unable to claim usb device. Make sure the default "
+                                       "FTDI driver is not in use")})
+            .run({"-lpt1"})
+            .ends("",
+                  NO_FTDI_CABLE +
+                      "unable to claim usb device. Make sure the default FTDI driver is not in "
+                      "use (the kernel's serial driver ftdi_sio holds the adapter and libftdi1 "
+                      "could not detach it: close what has its /dev/ttyUSB device open, or unload "
+                      "the driver with rmmod ftdi_sio)\n",
+                  1),
+        ProgramCase("detach_refused_is_the_reason_for_no_cable")
+            .on_ftdi(FT232R, {refusing(-8, "inappropriate permissions on device!")})
+            .run({"-lpt1"})
+            .ends("",
+                  NO_FTDI_CABLE +
+                      "inappropriate permissions on device! (the kernel's serial driver ftdi_sio "
+                      "holds the adapter and this user may not detach it: " +
+                      UDEV_HINT,
+                  1),
+        ProgramCase("several_adapters_are_listed_for_the_operator_to_name_one")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ"), ft232r("A50285BI")})
+            .run({"-lpt1"})
+            .ends("",
+                  NO_FTDI_CABLE +
+                      "2 adapters answer to i:0x0403:0x6001: FT232R A10K3XQJ, FT232R A50285BI "
+                      "(name one in LPTPROG_FTDI: device=s:0x0403:0x6001:SERIAL)\n",
+                  1),
+        ProgramCase("chip_without_this_bit_bang_mode_is_the_reason_for_no_cable")
+            .on_ftdi(FT232R, {of_chip(FtdiChip::OTHER, 0x6001)})
+            .run({"-lpt1"})
+            .ends("",
+                  NO_FTDI_CABLE +
+                      "not an FT232R, FT-X, FT232H or FT2232H, the chips whose bit-bang mode this "
+                      "cable drives\n",
+                  1),
+        ProgramCase("pin_named_twice_ends_the_program_before_any_option")
+            .on_ftdi(FT232R + ",miso=D3", {ft232r("A10K3XQJ")})
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_FTDI: bad value \"device=i:0x0403:0x6001,miso=D3\" (D3 is "
+                  "both miso and reset)\n",
+                  1),
+        ProgramCase("ftdi_and_gpio_set_end_the_program_before_any_option")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .set("LPTPROG_GPIO", PI_SPI_PINS)
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_FTDI and LPTPROG_GPIO are both set (the cable is on the FTDI "
+                  "adapter or on the board's lines: unset one of them)\n",
+                  1),
+        ProgramCase("ftdi_and_spi_set_end_the_program_before_any_option")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .set("LPTPROG_SPI", PI_SPI)
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_FTDI and LPTPROG_SPI are both set (the cable is on the FTDI "
+                  "adapter or on the board's lines: unset one of them)\n",
+                  1)),
+    test::CaseName());
+
 // Every part of the programmer's table behind the cable, the whole program started as its main
 // starts it: the cases of tests/part_cases.h, as lptprog-sim runs them on the bench. Each run is
 // a death test's child, which works in the case's folder and saves the chip as a chip file once
 // the program has ended; the next run starts from that chip.
-enum class PartCable { PARALLEL_PORT, SPI };
+enum class PartCable { PARALLEL_PORT, SPI, FTDI };
 
 // The parallel cable's texts, but for the line that says where the cable was found.
 std::string as_on(PartCable kind, std::string text)
 {
     const std::string found = "Found LPT1 (I/O base 0x378)\n";
     if (kind == PartCable::PARALLEL_PORT) return text;
+    const std::string& found_there = kind == PartCable::SPI ? FOUND_SPI : FOUND_FTDI;
     for (std::size_t at; (at = text.find(found)) != std::string::npos;) {
-        text.replace(at, found.size(), FOUND_SPI);
+        text.replace(at, found.size(), found_there);
     }
     return text;
 }
@@ -684,6 +898,7 @@ void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PO
     // turns of its loop, which keeps the burn of the largest flash short.
     host.clock_read_ns = 1000;
     if (kind == PartCable::SPI) host.variables["LPTPROG_SPI"] = PI_SPI;
+    if (kind == PartCable::FTDI) host.variables["LPTPROG_FTDI"] = FT232R;
     for (const auto& [name, contents] : c.files_before) test::write_file(dir.file(name), contents);
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
@@ -703,6 +918,13 @@ void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PO
             spidev.emplace(host, 0, 0, &target);
             chip_at_exit = &target.chip();
         }
+        // An FT232R with the target on its pins.
+        FakeFtdi ftdi{host, &target};
+        if (kind == PartCable::FTDI) {
+            parport.wiring = nullptr;
+            ftdi.adapters = {ft232r("A10K3XQJ")};
+            chip_at_exit = &target.chip();
+        }
         test::write_file(dir.file("answers"), run.input);
         std::vector<std::string> args = {"lptprog"};
         args.insert(args.end(), run.args.begin(), run.args.end());
@@ -714,7 +936,7 @@ void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PO
                     std::_Exit(98);
                 }
                 StartingUser user(host, false);
-                test::start_on_fake_host(host, user, std::move(args), out_path, err_path);
+                test::start_on_fake_host(host, user, std::move(args), out_path, err_path, &ftdi);
             },
             ::testing::ExitedWithCode(run.status), "");
         EXPECT_EQ(test::read_file(out_path), as_on(kind, run.out));
@@ -770,6 +992,27 @@ TEST_P(SpiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_rea
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, SpiPart, ::testing::ValuesIn(programmer_parts()),
+                         [](const auto& part_name) { return std::string(part_name.param); });
+
+// The same cases through the FTDI cable on an FT232R.
+class FtdiPart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FtdiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::burn_case(GetParam()), PartCable::FTDI);
+}
+
+TEST_P(FtdiPart, menu_rows_leave_exactly_the_expected_chip)
+{
+    run_on_fake_host(test::menu_case(GetParam()), PartCable::FTDI);
+}
+
+TEST_P(FtdiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
+{
+    run_on_fake_host(test::lock_case(GetParam()), PartCable::FTDI);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, FtdiPart, ::testing::ValuesIn(programmer_parts()),
                          [](const auto& part_name) { return std::string(part_name.param); });
 
 }  // namespace

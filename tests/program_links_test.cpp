@@ -1,7 +1,8 @@
 // What each program links, as the build links it: lptprog-conv never touches a port, so neither
-// the link nor a port library nor anything above the files may be on its link line, and the
-// deliverables never link the bench. Read from the link statements of build.ninja, which hold
-// every library the programs link, the ones they reach through others too.
+// the link nor a port library nor anything above the files may be on its link line, the
+// deliverables never link the bench, and only they link libftdi1, for the FTDI cable. Read from the
+// link statements of build.ninja, which hold every library the programs link, the ones they reach
+// through others too.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -34,15 +35,21 @@ const LinkCase link_cases[] = {
      "lptprog-conv",
      {"liblptprog_conv.a", "liblptprog_image.a", "liblptprog_parts.a", "liblptprog_process.a"},
      {"liblptprog_link.a", "liblptprog_port", "liblptprog_device.a", "liblptprog_burn.a",
-      "liblptprog_ui.a", "liblptprog_sim.a"}},
-    {"programmer_links_its_port_and_not_the_bench",
+      "liblptprog_ui.a", "liblptprog_sim.a", "libftdi1"}},
+    {"programmer_links_its_port_and_libftdi1_and_not_the_bench",
      "lptprog",
-     {"liblptprog_ui.a", "liblptprog_burn.a", "liblptprog_link.a", "liblptprog_port_linux.a"},
+     {"liblptprog_ui.a", "liblptprog_burn.a", "liblptprog_link.a", "liblptprog_port_linux.a",
+      "liblptprog_libftdi.a", "libftdi1"},
      {"liblptprog_sim.a"}},
-    {"eeprom_programmer_links_its_port_and_not_the_bench",
+    {"eeprom_programmer_links_its_port_and_libftdi1_and_not_the_bench",
      "lptprog-ee",
-     {"liblptprog_ui.a", "liblptprog_burn.a", "liblptprog_link.a", "liblptprog_port_linux.a"},
+     {"liblptprog_ui.a", "liblptprog_burn.a", "liblptprog_link.a", "liblptprog_port_linux.a",
+      "liblptprog_libftdi.a", "libftdi1"},
      {"liblptprog_sim.a"}},
+    {"bench_programmer_links_neither_the_host_ports_nor_libftdi1",
+     "lptprog-sim",
+     {"liblptprog_ui.a", "liblptprog_sim.a"},
+     {"liblptprog_port_linux.a", "liblptprog_libftdi.a", "libftdi1"}},
 };
 
 // The statement that links program: its first line ("build conv/lptprog-conv: CXX_EXECUTABLE_

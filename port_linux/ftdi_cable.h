@@ -1,0 +1,97 @@
+// The programming cable on an FTDI USB adapter (FT232R, FT-X, FT232H, FT2232H port A) through
+// libftdi1, in synchronous bit-bang mode: SCK, MOSI, MISO and RESET are four bits of the pin byte,
+// and every byte written sets the pins for one step of the pin clock and comes back as a sample
+// of them. An instruction is one buffer of pin states with the SCK phases the chip's clock needs,
+// and as many instructions as the chip's FIFO takes go in one write and one read: one USB round
+// trip. A call that fails while the run uses the cable is reported at once, in one line on the
+// error stream, and the cable is given up: later instructions make no call and read 0xFF, so one
+// failure gives one line. While the cable is searched, a failure is kept for the search, which
+// says why the cable could not be used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "port/cable.h"
+#include "port/target_clock.h"
+#include "port_linux/ftdi_usb.h"
+#include "port_linux/host.h"
+#include "port_policy/ftdi_variable.h"
+#include "process/reporter.h"
+
+namespace lptprog {
+
+class FtdiCable final : public Cable {
+public:
+    // The cable stands in for LPT config.lpt, on `usb`; time is the host's clock. A failure once
+    // it is found is reported through `reporter`, in a line that begins with `program_name`.
+    // `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
+    FtdiCable(FtdiUsb& usb, Host& host, Reporter& reporter, FtdiCableConfig config,
+              std::string program_name, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
+    // Closes the adapter, whose pins stay where the exit handler left them. Built before the exit
+    // handler is registered, the cable goes only after the handler has set RESET for the last
+    // time.
+    ~FtdiCable() override;
+    FtdiCable(const FtdiCable&) = delete;
+    FtdiCable& operator=(const FtdiCable&) = delete;
+
+    // Opens the adapter with the rights the program was started with and takes RESET low: call it
+    // before lent privileges are given up.
+    void open();
+
+    bool probe(int lpt) override;
+    std::string location(int lpt) override;
+    std::string unreachable_report(int lpt) override;
+    void use(int lpt) override;
+
+    void hold_reset() override;
+    void release_reset() override;
+    void resynchronise(std::int64_t settle_accesses) override;
+    Answer exchange(const Instruction& instruction) override;
+    std::size_t batch_limit() const override;
+    void exchange_batch(const Instruction* instructions, Answer* answers,
+                        std::size_t count) override;
+    void set_sck_phase_ns(std::uint64_t phase_ns) override;
+
+    void pause(std::int64_t accesses) override;
+    void wait_until(std::uint64_t deadline_ns) override;
+    std::uint64_t now_ns() override { return host_.monotonic_ns(); }
+
+    // The LPT number that the cable stands in for.
+    int lpt() const { return config_.lpt; }
+    // The rate handed to ftdi_set_baudrate, and how many pin states each SCK phase takes.
+    int baudrate() const { return baudrate_; }
+    int states_per_phase() const { return states_per_phase_; }
+
+private:
+    enum class State { UNOPENED, OPEN, UNREACHABLE };
+
+    std::string connect();
+    std::string serial_of_description();
+    std::string setup();
+    std::string move(const std::vector<std::uint8_t>& states, std::vector<std::uint8_t>& samples);
+    std::uint8_t pins(bool reset, bool sck, bool mosi) const;
+    void set_states(bool sck);
+    void set_reset(bool high);
+    void failed(const std::string& reason);
+    void give_up(const std::string& reason);
+
+    FtdiUsb& usb_;
+    Host& host_;
+    Reporter& reporter_;
+    const FtdiCableConfig config_;
+    const std::string program_name_;
+    int baudrate_ = 0;
+    int states_per_phase_ = 1;
+    State state_ = State::UNOPENED;
+    FtdiChip chip_ = FtdiChip::OTHER;
+    std::string serial_;
+    // RESET is taken low.
+    bool reset_high_ = false;
+    std::string reason_;
+    bool in_run_ = false;
+};
+
+}  // namespace lptprog
