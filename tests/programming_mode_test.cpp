@@ -55,7 +55,8 @@ protected:
         recorder = std::make_unique<test::RecordingPort>(bench.get());
         on_port = std::make_unique<test::LinkOnPort>(*recorder, reporter);
         link = &on_port->link;
-        on_port->place(LPT1_BASE);  // located already: only the programming-mode traffic is recorded
+        on_port->place(
+            LPT1_BASE);  // located already: only the programming-mode traffic is recorded
         link->delay_factor = 1;
     }
 
@@ -160,16 +161,16 @@ TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mo
     EXPECT_EQ(bench->chip(), bench::Chip{});
 }
 
-TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fails)
+TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_four_at_a_crawl)
 {
     wire({}, true);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(enable_programming(*link, ONLY_THE_ECHO));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
     EXPECT_FALSE(link->chip_enabled);
-    // 3 reset writes, 10 x (96 + 2) and the final 0x00.
+    // 3 reset writes, 10 x (96 + 2); at the crawl 3 reset writes, 4 x (96 + 2); the final 0x00.
     const std::vector<std::uint8_t> writes = recorder->writes_to(LPT1_BASE);
-    EXPECT_EQ(writes.size(), 984u);
+    EXPECT_EQ(writes.size(), 1379u);
     EXPECT_EQ(writes.back(), 0x00);
 }
 
@@ -225,6 +226,9 @@ TEST_F(ChipWithoutEchoTest, silent_chip_gets_its_codes_read_after_each_attempt_t
     EXPECT_FALSE(link->chip_enabled);
     Events expected = RESET_PULSE;
     for (int attempt = 1; attempt <= 10; ++attempt) expected = expected + ENABLED + SCK_PULSE;
+    // Again at the crawl.
+    expected = expected + RESET_PULSE;
+    for (int attempt = 1; attempt <= 4; ++attempt) expected = expected + ENABLED + SCK_PULSE;
     EXPECT_EQ(events(), expected + Events{"write 00"});
 }
 
