@@ -247,6 +247,41 @@ TEST_F(ChipWithoutEchoTest, program_enters_and_takes_its_part)
     EXPECT_EQ(events(), RESET_PULSE + ENABLED);
 }
 
+// A chip too slow for the default pace enters at the crawl, after a RESET pulse of its own, and
+// its fuses, read before anything else, then pace it: each change of pace is one line of the trace.
+TEST_F(ProgrammingModeTest, slow_chip_enters_at_the_crawl_and_its_fuses_pace_it)
+{
+    bench::Chip chip(*bench::find_part("ATtiny85"));
+    chip.fuses[bench::FUSE_LOW] = 0xE4;
+    bench::BenchConfig config;
+    bench = std::make_unique<bench::Bench>(config, chip);
+    // Straight on the bench, which takes the pace.
+    RegisterCable cable(*bench, reporter);
+    Program program(cable, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    test::place_cable(program.link, cable, LPT1_BASE);
+    program.link.delay_factor = 1;
+    reporter.tracing = true;
+    testing::internal::CaptureStdout();
+    enter_programming_mode(program);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program.part().name, std::string("ATtiny85"));
+    EXPECT_EQ(program.link.sck_phase_ns, 26'042u);
+    const std::size_t crawl =
+        trace.find("SCK phase 3.34 µs -> 101.73 µs (the crawl, for a 32.768 kHz clock)\n");
+    const std::size_t fuses =
+        trace.find("SCK phase 101.73 µs -> 26.05 µs (from the fuses: internal RC 128 kHz)\n");
+    ASSERT_NE(crawl, std::string::npos) << trace;
+    ASSERT_NE(fuses, std::string::npos) << trace;
+    EXPECT_LT(crawl, trace.find("Chip enabled \n"));
+    // The fuses are read right after the codes, and nothing else is sent before the pace moves.
+    const std::string codes_read = "[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 30 00 0b]\n";
+    const std::size_t after_codes = trace.find(codes_read) + codes_read.size();
+    EXPECT_EQ(trace.substr(after_codes, fuses - after_codes),
+              "[cmd: 50 adr_hi: 00 adr_lo: 00 data: 00 -> 00 50 00 e4]\n"
+              "[cmd: 58 adr_hi: 08 adr_lo: 00 data: 00 -> 00 58 08 df]\n"
+              "[cmd: 50 adr_hi: 08 adr_lo: 00 data: 00 -> 00 50 08 ff]\n");
+}
+
 // The part is looked up at each entry; a chip whose codes are outside the table is named once for
 // each answer, however often it enters with it, and again after another answer.
 TEST(ProgramAnswer, unknown_codes_are_reported_once_for_each_answer)
