@@ -4,12 +4,17 @@
 
 #include "link/cable.h"
 #include "link/exchange.h"
+#include "link/sck_pace.h"
+#include "port/target_clock.h"
 
 namespace lptprog {
 
 namespace {
 
 constexpr int ENABLE_ATTEMPTS = 10;
+// At the crawl each attempt takes tens of milliseconds: a few, after a RESET pulse of its own.
+constexpr int CRAWL_ATTEMPTS = 4;
+constexpr std::uint64_t CRAWL_PHASE_NS = sck_phase_ns(CRAWL_CLOCK_HZ);
 constexpr std::uint8_t PROGRAMMING_ENABLE[4] = {0xAC, 0x53, 0x00, 0x00};
 constexpr std::uint8_t CHIP_ERASE[4] = {0xAC, 0x80, 0x00, 0x00};
 
@@ -36,20 +41,23 @@ void enabled(Link& link)
     link.chip_enabled = true;
 }
 
-}  // namespace
-
-std::optional<DeviceCodes> enable_programming(Link& link,
-                                              const std::vector<DeviceCodes>& without_echo)
+// RESET pulsed and then held: the chip's serial interface starts afresh.
+void reset_pulse(Link& link)
 {
-    if (!locate_cable(link)) return std::nullopt;
-    link.reporter.trace("Sending the programming enable command\n");
     assert_reset(link);
     port_delay(link, 20);
     link.cable.release_reset();
     port_delay(link, 20);
     assert_reset(link);
     port_delay(link, 20);
-    for (int attempt = 1; attempt <= ENABLE_ATTEMPTS; ++attempt) {
+}
+
+// Up to `attempts` Programming Enable instructions at the pace in use; the codes once the chip
+// has entered.
+std::optional<DeviceCodes> attempt_entry(Link& link, const std::vector<DeviceCodes>& without_echo,
+                                         int attempts)
+{
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
         const Reply reply = send(link, PROGRAMMING_ENABLE);
         port_delay(link, 4);
         link.reporter.trace("r3=%x \n", reply.r3);
@@ -69,6 +77,29 @@ std::optional<DeviceCodes> enable_programming(Link& link,
         }
         // One extra clock moves a chip that is out of step by one bit towards the byte frame.
         link.cable.resynchronise(std::int64_t{4} * link.delay_factor);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DeviceCodes> enable_programming(Link& link,
+                                              const std::vector<DeviceCodes>& without_echo)
+{
+    if (!locate_cable(link)) return std::nullopt;
+    link.reporter.trace("Sending the programming enable command\n");
+    reset_pulse(link);
+    if (std::optional<DeviceCodes> codes = attempt_entry(link, without_echo, ENABLE_ATTEMPTS)) {
+        return codes;
+    }
+    // A chip on a clock slower than the pace may still answer at a crawl, unless the operator
+    // gave its clock or the pace is slower already.
+    if (!link.pace_fixed && link.sck_phase_ns < CRAWL_PHASE_NS) {
+        set_sck_pace(link, CRAWL_PHASE_NS, "the crawl, for a 32.768 kHz clock");
+        reset_pulse(link);
+        if (std::optional<DeviceCodes> codes = attempt_entry(link, without_echo, CRAWL_ATTEMPTS)) {
+            return codes;
+        }
     }
     link.reporter.note("Chip can not be enabled...\n");
     // The reasons follow the message on a terminal that shows both streams.

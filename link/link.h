@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "port/cable.h"
+#include "port/target_clock.h"
 #include "process/reporter.h"
 
 namespace lptprog {
@@ -44,6 +46,12 @@ public:
     // Set by a chip erase, cleared by the next write into the EEPROM: until then every EEPROM cell
     // reads 0xFF, unless the chip's EESAVE fuse kept the EEPROM through the erase.
     bool eeprom_erased = false;
+    // The shortest SCK phase the cable keeps now, and what chose it, for -df and the trace
+    // (link/sck_pace.h).
+    std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS;
+    std::string pace_source = "the default, for a 1 MHz clock";
+    // LPTPROG_TARGET_CLOCK is set: the pace stays as it gives, whatever the chip says.
+    bool pace_fixed = false;
 };
 
 }  // namespace lptprog

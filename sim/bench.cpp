@@ -21,7 +21,8 @@ static_assert(lptprog::RESET == LINE_RESET && lptprog::SCK == LINE_SCK &&
 
 Bench::Bench(const BenchConfig& config) : Bench(config, Chip(*config.part)) {}
 
-Bench::Bench(const BenchConfig& config, const Chip& chip) : target_(chip, config.target_faults)
+Bench::Bench(const BenchConfig& config, const Chip& chip)
+    : target_(chip, config.target_faults, config.xtal_hz)
 {
     control_.fill(CONTROL_AT_POWER_UP);
     for (const int port : config.cable_ports) cable_.at(port) = true;
@@ -112,18 +113,31 @@ void Bench::write_data(int port, std::uint8_t value)
     const std::uint8_t changed = (data_[port] ^ value) & lptprog::CABLE_OUTPUTS;
     data_[port] = value;
     if (port != target_port_ || changed == 0) return;
+    if ((changed & lptprog::SCK) != 0) hold_sck_phase((value & lptprog::RESET) == 0);
     if (port == miso_port_) {
         // A write that moves RESET and SCK together is taken as RESET first.
         if ((changed & lptprog::RESET) != 0) target_.reset_edge((value & lptprog::RESET) != 0);
         if ((changed & lptprog::SCK) != 0) {
             if ((value & lptprog::SCK) != 0) {
-                target_.sck_rising((value & lptprog::MOSI) != 0, now_);
+                target_.sck_rising((value & lptprog::MOSI) != 0, now_ * 1000);
             } else {
-                target_.sck_falling();
+                target_.sck_falling(now_ * 1000);
             }
         }
     }
     if (waveform_) waveform_->record(now_, cable_lines());
+}
+
+// As the real ports' pacer busy-waits: time passes within the access that moves SCK until the
+// phase it ends has lasted its time. A phase during which RESET was released is not timed.
+void Bench::hold_sck_phase(bool reset_held)
+{
+    if (sck_phase_ns_ != 0 && phase_timed_) {
+        const std::uint64_t due = phase_start_ + (sck_phase_ns_ + 999) / 1000;
+        if (now_ < due) now_ = due;
+    }
+    phase_timed_ = reset_held;
+    phase_start_ = now_;
 }
 
 std::uint8_t Bench::cable_lines() const

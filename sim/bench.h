@@ -33,16 +33,21 @@ public:
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint64_t monotonic_ns() override { return now_ * 1000; }
+    // From the first call on, each SCK phase lasts at least phase_ns, rounded up to whole
+    // accesses; before it, the bench keeps the pace of its accesses alone.
+    void set_sck_phase_ns(std::uint64_t phase_ns) override { sck_phase_ns_ = phase_ns; }
 
     // Saves the chip file and closes the waveform, once; the bench keeps working without them.
     // False with the reasons in error when either failed.
     bool finish(std::string& error);
 
-    // For tests: the target's contents, the simulated time (port accesses so far) and the
-    // registers of LPT number lpt, all without a port access.
+    // For tests: the target's contents, the simulated time (port accesses so far), the target's
+    // clock and the registers of LPT number lpt, all without a port access.
     Chip& chip() { return target_.chip(); }
     const Chip& chip() const { return target_.chip(); }
     std::uint64_t now() const { return now_; }
+    // The clock the target runs on now.
+    std::uint64_t target_clock_hz() const { return target_.clock_hz(); }
     std::uint8_t data_register(int lpt) const { return data_.at(lpt); }
     std::uint8_t control_register(int lpt) const { return control_.at(lpt); }
 
@@ -53,6 +58,7 @@ private:
     std::uint8_t status(int port) const;
     void write_data(int port, std::uint8_t value);
     std::uint8_t cable_lines() const;
+    void hold_sck_phase(bool reset_held);
 
     // The registers and cables of LPT0, LPT1 and LPT2, at the addresses of lpt_table.
     std::array<std::uint8_t, lptprog::LPT_COUNT> data_{};
@@ -64,6 +70,11 @@ private:
     int miso_port_ = NO_PORT;
     Target target_;
     std::uint64_t now_ = 0;
+    // The SCK phase that the program asked for (0: none), when the phase under way began, and
+    // whether RESET held the chip all through it.
+    std::uint64_t sck_phase_ns_ = 0;
+    std::uint64_t phase_start_ = 0;
+    bool phase_timed_ = false;
 
     std::string chip_path_;
     std::unique_ptr<VcdWriter> waveform_;

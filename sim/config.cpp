@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "port/bad_value.h"
+#include "port/clock_setting.h"
 
 namespace bench {
 namespace {
@@ -13,6 +15,7 @@ constexpr char CHIP_VARIABLE[] = "LPTPROG_SIM_CHIP";
 constexpr char CABLE_VARIABLE[] = "LPTPROG_SIM_CABLE";
 constexpr char FAULT_VARIABLE[] = "LPTPROG_SIM_FAULT";
 constexpr char VCD_VARIABLE[] = "LPTPROG_SIM_VCD";
+constexpr char CLOCK_VARIABLE[] = "LPTPROG_SIM_CLOCK";
 
 constexpr int LPT_COUNT = 3;
 constexpr int SYNC_ATTEMPTS = 8;
@@ -188,6 +191,13 @@ bool parse_bench_config(const EnvLookup& env, BenchConfig& out, std::string& err
     const std::string cables = value_of(env, CABLE_VARIABLE);
     if (!cables.empty() && !parse_cables(cables, config.cable_ports, error)) return false;
     if (!parse_faults(value_of(env, FAULT_VARIABLE), config, error)) return false;
+    const std::string clock = value_of(env, CLOCK_VARIABLE);
+    if (!clock.empty()) {
+        const std::optional<std::uint64_t> hz =
+            lptprog::parse_clock_setting(CLOCK_VARIABLE, clock, error);
+        if (!hz) return false;
+        config.xtal_hz = *hz;
+    }
     // One file cannot hold both: the waveform would overwrite the chip, or the chip the waveform.
     if (!config.vcd_path.empty() && config.vcd_path == config.chip_path) {
         error =

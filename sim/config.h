@@ -1,6 +1,7 @@
 // The bench's settings, taken from the LPTPROG_SIM_* environment variables.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,17 +24,20 @@ struct BenchConfig {
     // The cable has no target on it: MISO always reads 1.
     bool no_target = false;
     TargetFaults target_faults;
+    // What drives the target's XTAL1 where its fuses choose a crystal, a resonator or an external
+    // clock, and the clock of the AT90S parts, whose fuses choose none.
+    std::uint64_t xtal_hz = DEFAULT_XTAL_HZ;
 };
 
 // Returns the value of an environment variable, or nullptr when it is not set.
 using EnvLookup = std::function<const char*(const char* name)>;
 
-// Reads LPTPROG_SIM_PART, LPTPROG_SIM_CHIP, LPTPROG_SIM_CABLE, LPTPROG_SIM_FAULT and
-// LPTPROG_SIM_VCD through env. An empty value counts as unset. The stuck cells of
-// LPTPROG_SIM_FAULT must lie within the part's memories. On a bad value returns false with a line
-// in error that names the variable and the value, e.g. `LPTPROG_SIM_FAULT: bad value "sync=9" (sync
-// takes 1 to 8)`. Touches no file: whether the chip file can be read is found out when the bench
-// opens it.
+// Reads LPTPROG_SIM_PART, LPTPROG_SIM_CHIP, LPTPROG_SIM_CABLE, LPTPROG_SIM_FAULT,
+// LPTPROG_SIM_VCD and LPTPROG_SIM_CLOCK through env. An empty value counts as unset. The stuck
+// cells of LPTPROG_SIM_FAULT must lie within the part's memories. On a bad value returns false with
+// a line in error that names the variable and the value, e.g. `LPTPROG_SIM_FAULT: bad value
+// "sync=9" (sync takes 1 to 8)`. Touches no file: whether the chip file can be read is found out
+// when the bench opens it.
 bool parse_bench_config(const EnvLookup& env, BenchConfig& out, std::string& error);
 
 }  // namespace bench

@@ -16,6 +16,19 @@ bool serial_programming_enabled(const Chip& chip)
     return !fuse_programmed(chip, fuses.dwen) || (chip.lock_bits & (LOCK_LB1 | LOCK_LB2)) != 0;
 }
 
+std::uint64_t fuse_clock_hz(const Chip& chip, std::uint64_t xtal_hz)
+{
+    const ClockFuses& clock = chip.part().clock;
+    const std::uint8_t low = chip.fuses[FUSE_LOW];
+    const std::uint8_t cksel = low & clock.cksel_mask;
+    std::uint64_t hz = xtal_hz;
+    for (const KnownClock& known : clock.known) {
+        if (clock.cksel_mask != 0 && known.hz != 0 && known.cksel == cksel) hz = known.hz;
+    }
+    const bool divided = clock.ckdiv8_mask != 0 && (low & clock.ckdiv8_mask) == 0;
+    return divided ? hz / 8 : hz;
+}
+
 void write_fuse_byte(Chip& chip, std::size_t byte, std::uint8_t value)
 {
     const FuseLayout& fuses = chip.part().fuses;

@@ -16,6 +16,11 @@ bool fuse_programmed(const Chip& chip, FuseBit fuse);
 // or DWEN programmed with no lock bit programmed (debugWIRE is then on).
 bool serial_programming_enabled(const Chip& chip);
 
+// The frequency the chip runs at, as its fuses choose it: a clock of its own or the watch
+// crystal, or xtal_hz where they choose what drives XTAL1 (and on the AT90S parts, which have
+// no clock fuses); divided by 8 where CKDIV8 is programmed.
+std::uint64_t fuse_clock_hz(const Chip& chip, std::uint64_t xtal_hz);
+
 // A fuse write: the bits the byte has take value's, except SPIEN, which serial programming
 // cannot change; bits the byte does not have stay 1.
 void write_fuse_byte(Chip& chip, std::size_t byte, std::uint8_t value);

@@ -84,6 +84,26 @@ struct WriteTimes {
     std::uint32_t fuse;   // fuse bytes; in page mode the lock byte too
 };
 
+// A CKSEL value whose clock the chip makes itself (an internal oscillator, the PLL) or that
+// names its frequency (the watch crystal).
+struct KnownClock {
+    std::uint8_t cksel;
+    std::uint32_t hz;
+};
+
+constexpr std::size_t MAX_KNOWN_CLOCKS = 6;
+
+// How the low fuse byte chooses the clock. A CKSEL value not listed runs the chip on what drives
+// XTAL1 (a crystal, a resonator, an external RC or clock): the bench's own setting.
+struct ClockFuses {
+    // The CKSEL bits; 0 on the AT90S parts, whose fuses choose no clock.
+    std::uint8_t cksel_mask;
+    // CKDIV8 (0 = programmed: the clock divided by 8); 0 where the part has none.
+    std::uint8_t ckdiv8_mask;
+    // Unused places hold hz 0.
+    std::array<KnownClock, MAX_KNOWN_CLOCKS> known;
+};
+
 constexpr std::size_t CALIBRATION_BYTES = 4;
 
 struct Calibration {
@@ -112,6 +132,7 @@ struct Part {
     std::uint32_t eeprom_page_bytes;  // 0: no EEPROM page instructions (0xC1, 0xC2)
     Protocol protocol;
     FuseLayout fuses;
+    ClockFuses clock;
     WriteTimes times;
     Calibration calibration;
 

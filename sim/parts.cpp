@@ -133,6 +133,27 @@ constexpr FuseLayout T2313A_FUSES = {
     high_fuse(0x80),
     high_fuse(0x40)};
 
+// The clocks the low fuse byte chooses, beyond XTAL1.
+constexpr ClockFuses AT90S_CLOCK = {0x00, 0x00, {}};
+// ATmega8515, 8535, 8, 16 and 32: the RC oscillator at 1, 2, 4 or 8 MHz, no divider.
+constexpr ClockFuses M8_CLOCK = {
+    0x0F,
+    0x00,
+    {{{0x1, 1'000'000}, {0x2, 2'000'000}, {0x3, 4'000'000}, {0x4, 8'000'000}, {0x9, 32'768}}}};
+constexpr ClockFuses M48_CLOCK = {
+    0x0F, 0x80, {{{0x2, 8'000'000}, {0x3, 128'000}, {0x4, 32'768}, {0x5, 32'768}}}};
+// ATtiny25, 45 and 85: the PLL's 64 MHz divided by 4, and the ATtiny15's 1.6 MHz.
+constexpr ClockFuses T85_CLOCK = {
+    0x0F,
+    0x80,
+    {{{0x1, 16'000'000}, {0x2, 8'000'000}, {0x3, 1'600'000}, {0x4, 128'000}, {0x6, 32'768}}}};
+constexpr ClockFuses T84_CLOCK = {0x0F, 0x80, {{{0x2, 8'000'000}, {0x4, 128'000}, {0x6, 32'768}}}};
+// CKSEL1..0; CKDIV8 is bit 4.
+constexpr ClockFuses T13_CLOCK = {
+    0x03, 0x10, {{{0x1, 4'800'000}, {0x2, 9'600'000}, {0x3, 128'000}}}};
+constexpr ClockFuses T2313_CLOCK = {
+    0x0F, 0x80, {{{0x2, 4'000'000}, {0x4, 8'000'000}, {0x6, 128'000}}}};
+
 // The datasheets' minimum waits, taken as the silicon's busy time; flash, EEPROM, erase, fuse.
 constexpr WriteTimes AT90S_4_MS = {4000, 4000, 0, 0};
 constexpr WriteTimes AT90S_9_MS = {9000, 9000, 0, 9000};
@@ -156,32 +177,37 @@ constexpr Calibration T2313_CALIBRATION = {2, {0x5B, 0x61, 0xFF, 0xFF}};
 struct Family {
     Protocol protocol;
     FuseLayout fuses;
+    ClockFuses clock;
     WriteTimes times;
     Calibration calibration;
 };
 
-constexpr Family AT90S8515_FAMILY = {AT90S8515_PROTOCOL, AT90S_NO_FUSES, AT90S_4_MS,
+constexpr Family AT90S8515_FAMILY = {AT90S8515_PROTOCOL, AT90S_NO_FUSES, AT90S_CLOCK, AT90S_4_MS,
                                      NO_CALIBRATION};
-constexpr Family AT90S8535_FAMILY = {AT90S8535_PROTOCOL, AT90S8535_FUSES, AT90S_9_MS,
+constexpr Family AT90S8535_FAMILY = {AT90S8535_PROTOCOL, AT90S8535_FUSES, AT90S_CLOCK, AT90S_9_MS,
                                      NO_CALIBRATION};
-constexpr Family AT90S2313_FAMILY = {AT90S2313_PROTOCOL, AT90S_NO_FUSES, AT90S_4_MS,
+constexpr Family AT90S2313_FAMILY = {AT90S2313_PROTOCOL, AT90S_NO_FUSES, AT90S_CLOCK, AT90S_4_MS,
                                      NO_CALIBRATION};
-constexpr Family AT90S1200_FAMILY = {AT90S1200_PROTOCOL, AT90S_NO_FUSES, AT90S_4_MS,
+constexpr Family AT90S1200_FAMILY = {AT90S1200_PROTOCOL, AT90S_NO_FUSES, AT90S_CLOCK, AT90S_4_MS,
                                      NO_CALIBRATION};
-constexpr Family AT90S4433_FAMILY = {AT90S4433_PROTOCOL, AT90S4433_FUSES, AT90S_9_MS,
+constexpr Family AT90S4433_FAMILY = {AT90S4433_PROTOCOL, AT90S4433_FUSES, AT90S_CLOCK, AT90S_9_MS,
                                      NO_CALIBRATION};
-constexpr Family M8515_FAMILY = {VALUE_POLLING, M8515_FUSES, M8_TIMES, FOUR_CALIBRATION};
-constexpr Family M8_FAMILY = {VALUE_POLLING, M8_FUSES, M8_TIMES, FOUR_CALIBRATION};
-constexpr Family M16_FAMILY = {VALUE_POLLING, M16_FUSES, M8_TIMES, FOUR_CALIBRATION};
-constexpr Family M48_FAMILY = {READY_BUSY, M48_FUSES, M48_TIMES, ONE_CALIBRATION};
-constexpr Family M88_FAMILY = {READY_BUSY, M88_FUSES, M48_TIMES, ONE_CALIBRATION};
-constexpr Family M328_FAMILY = {READY_BUSY, M328_FUSES, M48_TIMES, ONE_CALIBRATION};
-constexpr Family M164P_FAMILY = {READY_BUSY, M164P_FUSES, M164P_TIMES, ONE_CALIBRATION};
-constexpr Family M1284P_FAMILY = {READY_BUSY, M164P_FUSES, M1284P_TIMES, ONE_CALIBRATION};
-constexpr Family T13_FAMILY = {READY_BUSY, T13_FUSES, TINY_TIMES, T13_CALIBRATION};
-constexpr Family TINY_FAMILY = {READY_BUSY, M48_FUSES, TINY_TIMES, ONE_CALIBRATION};
-constexpr Family T2313_FAMILY = {READY_BUSY, T2313_FUSES, TINY_TIMES, T2313_CALIBRATION};
-constexpr Family T2313A_FAMILY = {READY_BUSY, T2313A_FUSES, TINY_TIMES, T2313_CALIBRATION};
+constexpr Family M8515_FAMILY = {VALUE_POLLING, M8515_FUSES, M8_CLOCK, M8_TIMES, FOUR_CALIBRATION};
+constexpr Family M8_FAMILY = {VALUE_POLLING, M8_FUSES, M8_CLOCK, M8_TIMES, FOUR_CALIBRATION};
+constexpr Family M16_FAMILY = {VALUE_POLLING, M16_FUSES, M8_CLOCK, M8_TIMES, FOUR_CALIBRATION};
+constexpr Family M48_FAMILY = {READY_BUSY, M48_FUSES, M48_CLOCK, M48_TIMES, ONE_CALIBRATION};
+constexpr Family M88_FAMILY = {READY_BUSY, M88_FUSES, M48_CLOCK, M48_TIMES, ONE_CALIBRATION};
+constexpr Family M328_FAMILY = {READY_BUSY, M328_FUSES, M48_CLOCK, M48_TIMES, ONE_CALIBRATION};
+constexpr Family M164P_FAMILY = {READY_BUSY, M164P_FUSES, M48_CLOCK, M164P_TIMES, ONE_CALIBRATION};
+constexpr Family M1284P_FAMILY = {READY_BUSY, M164P_FUSES, M48_CLOCK, M1284P_TIMES,
+                                  ONE_CALIBRATION};
+constexpr Family T13_FAMILY = {READY_BUSY, T13_FUSES, T13_CLOCK, TINY_TIMES, T13_CALIBRATION};
+constexpr Family T85_FAMILY = {READY_BUSY, M48_FUSES, T85_CLOCK, TINY_TIMES, ONE_CALIBRATION};
+constexpr Family T84_FAMILY = {READY_BUSY, M48_FUSES, T84_CLOCK, TINY_TIMES, ONE_CALIBRATION};
+constexpr Family T2313_FAMILY = {READY_BUSY, T2313_FUSES, T2313_CLOCK, TINY_TIMES,
+                                 T2313_CALIBRATION};
+constexpr Family T2313A_FAMILY = {READY_BUSY, T2313A_FUSES, T2313_CLOCK, TINY_TIMES,
+                                  T2313_CALIBRATION};
 
 // Flash words, page words (0: byte mode), EEPROM bytes, EEPROM page bytes (0: none).
 struct Sizes {
@@ -203,6 +229,7 @@ constexpr Part part(const char* name, const char* variant, std::array<std::uint8
             sizes.eeprom_page_bytes,
             family.protocol,
             family.fuses,
+            family.clock,
             family.times,
             family.calibration};
 }
@@ -231,12 +258,12 @@ constexpr Part PARTS[] = {
     part("ATmega644P", "ATmega644PA", {0x1E, 0x96, 0x0A}, {32768, 128, 2048, 8}, M164P_FAMILY),
     part("ATmega1284P", nullptr, {0x1E, 0x97, 0x05}, {65536, 128, 4096, 8}, M1284P_FAMILY),
     part("ATtiny13", "ATtiny13A", {0x1E, 0x90, 0x07}, {512, 16, 64, 4}, T13_FAMILY),
-    part("ATtiny25", nullptr, {0x1E, 0x91, 0x08}, {1024, 16, 128, 4}, TINY_FAMILY),
-    part("ATtiny45", nullptr, {0x1E, 0x92, 0x06}, {2048, 32, 256, 4}, TINY_FAMILY),
-    part("ATtiny85", nullptr, {0x1E, 0x93, 0x0B}, {4096, 32, 512, 4}, TINY_FAMILY),
-    part("ATtiny24", "ATtiny24A", {0x1E, 0x91, 0x0B}, {1024, 16, 128, 4}, TINY_FAMILY),
-    part("ATtiny44", "ATtiny44A", {0x1E, 0x92, 0x07}, {2048, 32, 256, 4}, TINY_FAMILY),
-    part("ATtiny84", "ATtiny84A", {0x1E, 0x93, 0x0C}, {4096, 32, 512, 4}, TINY_FAMILY),
+    part("ATtiny25", nullptr, {0x1E, 0x91, 0x08}, {1024, 16, 128, 4}, T85_FAMILY),
+    part("ATtiny45", nullptr, {0x1E, 0x92, 0x06}, {2048, 32, 256, 4}, T85_FAMILY),
+    part("ATtiny85", nullptr, {0x1E, 0x93, 0x0B}, {4096, 32, 512, 4}, T85_FAMILY),
+    part("ATtiny24", "ATtiny24A", {0x1E, 0x91, 0x0B}, {1024, 16, 128, 4}, T84_FAMILY),
+    part("ATtiny44", "ATtiny44A", {0x1E, 0x92, 0x07}, {2048, 32, 256, 4}, T84_FAMILY),
+    part("ATtiny84", "ATtiny84A", {0x1E, 0x93, 0x0C}, {4096, 32, 512, 4}, T84_FAMILY),
     part("ATtiny2313", nullptr, {0x1E, 0x91, 0x0A}, {1024, 16, 128, 4}, T2313_FAMILY),
     // Its factory low fuse differs from the ATtiny2313's: a row of its own, same signature.
     part("ATtiny2313A", nullptr, {0x1E, 0x91, 0x0A}, {1024, 16, 128, 4}, T2313A_FAMILY),

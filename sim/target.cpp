@@ -4,8 +4,8 @@
 
 namespace bench {
 
-Target::Target(const Chip& chip, const TargetFaults& faults)
-    : chip_(chip), faults_(faults), first_bit_((9 - faults.sync_attempt) % 8)
+Target::Target(const Chip& chip, const TargetFaults& faults, std::uint64_t xtal_hz)
+    : chip_(chip), faults_(faults), first_bit_((9 - faults.sync_attempt) % 8), xtal_hz_(xtal_hz)
 {
     enter_reset();
 }
@@ -23,6 +23,8 @@ void Target::reset_edge(bool high)
 // its fuses made RESET something else, so that it keeps running.
 void Target::enter_reset()
 {
+    // The fuses take effect when the chip is reset.
+    clock_hz_ = fuse_clock_hz(chip_, xtal_hz_);
     if (!serial_programming_enabled(chip_)) {
         mode_ = Mode::RUNNING;
         return;
@@ -45,10 +47,25 @@ void Target::restart_framing()
     byte_index_ = 0;
 }
 
-// MOSI is sampled on the rising edge; a byte is complete with its eighth rising edge.
-void Target::sck_rising(bool mosi, std::uint64_t now)
+bool Target::sck_seen(bool high, std::uint64_t now_ns)
 {
-    if (mode_ == Mode::RUNNING) return;
+    // Two cycles, rounded up to the nanosecond.
+    const std::uint64_t shortest_ns = (2'000'000'000 + clock_hz_ - 1) / clock_hz_;
+    const bool too_soon = sck_edge_before_ && now_ns - last_sck_edge_ns_ < shortest_ns;
+    last_sck_edge_ns_ = now_ns;
+    sck_edge_before_ = true;
+    // A missed edge leaves the chip on the level before it, so the edge back is no edge to it.
+    if (too_soon || high == sck_) return false;
+    sck_ = high;
+    return true;
+}
+
+// MOSI is sampled on the rising edge; a byte is complete with its eighth rising edge.
+void Target::sck_rising(bool mosi, std::uint64_t now_ns)
+{
+    if (!sck_seen(true, now_ns) || mode_ == Mode::RUNNING) return;
+    // Write cycles are timed in microseconds.
+    const std::uint64_t now = now_ns / 1000;
     input_ = static_cast<std::uint8_t>((input_ << 1) | (mosi ? 1 : 0));
     if (++bit_count_ < 8) return;
     bit_count_ = 0;
@@ -58,9 +75,9 @@ void Target::sck_rising(bool mosi, std::uint64_t now)
 
 // MISO changes on the falling edge: the next bit of the output byte, or the first bit of the next
 // answer once a byte is complete, so that it is valid before the next byte's first rising edge.
-void Target::sck_falling()
+void Target::sck_falling(std::uint64_t now_ns)
 {
-    if (mode_ == Mode::RUNNING) return;
+    if (!sck_seen(false, now_ns) || mode_ == Mode::RUNNING) return;
     if (byte_done_) {
         output_ = next_output_;
         byte_done_ = false;

@@ -25,10 +25,9 @@ public:
         if (sck == sck_) return;
         sck_ = sck;
         if (sck) {
-            // The target counts time in microseconds.
-            target_.sck_rising(mosi, now_ns / 1000);
+            target_.sck_rising(mosi, now_ns);
         } else {
-            target_.sck_falling();
+            target_.sck_falling(now_ns);
         }
     }
 

@@ -39,6 +39,12 @@ inline void PrintTo(const FuseCase& c, std::ostream* os)
 
 inline const std::string PINS = "Reset pin on, serial programming on\n";
 inline const std::string PINS_DW = "Reset pin on, serial programming on, debugWIRE off\n";
+// The SCK pace that -df and DF show last: the default's on the AT90S parts, the factory fuses' on
+// the others.
+inline const std::string PACE_DEFAULT = "SCK phase 3.34 µs (the default, for a 1 MHz clock)\n";
+inline const std::string PACE_RC_1 = "SCK phase 3.34 µs (from the fuses: internal RC 1 MHz)\n";
+inline const std::string PACE_RC_8_DIVIDED =
+    "SCK phase 3.34 µs (from the fuses: internal RC 8 MHz divided by 8)\n";
 inline const std::string RC_8_DIVIDED =
     "Clock: internal RC oscillator 8 MHz, divided by 8: 1 MHz\n";
 inline const std::string ON_XTAL1 = "Clock: crystal or external clock on XTAL1\n";
@@ -54,7 +60,7 @@ inline const std::string DWEN =
 inline const std::string SPIEN =
     REFUSED + "SPIEN must stay as it is; unprogrammed, it ends serial programming\n";
 inline const std::string M328_FACTORY =
-    "Fuse bits: low 62 high d9 extended ff\n" + RC_8_DIVIDED + PINS_DW;
+    "Fuse bits: low 62 high d9 extended ff\n" + RC_8_DIVIDED + PINS_DW + PACE_RC_8_DIVIDED;
 inline const std::string M328_UNO =
     "Fuse bits: low ff high de extended fd\n"
     "Clock: crystal or resonator 8-16 MHz\n" +
@@ -66,7 +72,8 @@ inline const std::vector<FuseCase> fuse_cases = {
      "AT90S8535",
      {"-df", "-wf", "de"},
      "",
-     FOUND + "Fuse bits: low df\n" + ON_XTAL1 + PINS + "Fuse bits: low de\n" + ON_XTAL1 + PINS,
+     FOUND + "Fuse bits: low df\n" + ON_XTAL1 + PINS + PACE_DEFAULT + "Fuse bits: low de\n" +
+         ON_XTAL1 + PINS,
      "",
      0,
      Fuses{0xDE, 0xFF, 0xFF}},
@@ -74,7 +81,8 @@ inline const std::vector<FuseCase> fuse_cases = {
      "AT90S4433",
      {"-df", "-wf", "c8"},
      "",
-     FOUND + "Fuse bits: low da\n" + ON_XTAL1 + PINS + "Fuse bits: low c8\n" + ON_XTAL1 + PINS,
+     FOUND + "Fuse bits: low da\n" + ON_XTAL1 + PINS + PACE_DEFAULT + "Fuse bits: low c8\n" +
+         ON_XTAL1 + PINS,
      "",
      0,
      Fuses{0xC8, 0xFF, 0xFF}},
@@ -82,7 +90,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      "ATmega8515",
      {"-df", "-wf", "ff", "c9"},
      "",
-     FOUND + "Fuse bits: low e1 high d9\nClock: internal RC oscillator 1 MHz\n" + PINS +
+     FOUND + "Fuse bits: low e1 high d9\nClock: internal RC oscillator 1 MHz\n" + PINS + PACE_RC_1 +
          "Fuse bits: low ff high c9\nClock: crystal or resonator 1-16 MHz\n" + PINS,
      "",
      0,
@@ -91,7 +99,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      "ATmega8",
      {"-df", "-wf", "e4", "d9"},
      "",
-     FOUND + "Fuse bits: low e1 high d9\nClock: internal RC oscillator 1 MHz\n" + PINS +
+     FOUND + "Fuse bits: low e1 high d9\nClock: internal RC oscillator 1 MHz\n" + PINS + PACE_RC_1 +
          "Fuse bits: low e4 high d9\nClock: internal RC oscillator 8 MHz\n" + PINS,
      "",
      0,
@@ -100,7 +108,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      "ATmega16",
      {"-df", "-wf", "ff", "d9"},
      "",
-     FOUND + "Fuse bits: low e1 high 99\nClock: internal RC oscillator 1 MHz\n" + PINS +
+     FOUND + "Fuse bits: low e1 high 99\nClock: internal RC oscillator 1 MHz\n" + PINS + PACE_RC_1 +
          "Fuse bits: low ff high d9\nClock: crystal or resonator 3-8 MHz\n" + PINS,
      "",
      0,
@@ -110,6 +118,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      {"-df", "-wf", "e2", "df", "fe"},
      "",
      FOUND + "Fuse bits: low 62 high df extended ff\n" + RC_8_DIVIDED + PINS_DW +
+         PACE_RC_8_DIVIDED +
          "Fuse bits: low e2 high df extended fe\nClock: internal RC oscillator 8 MHz\n" + PINS_DW,
      "",
      0,
@@ -119,7 +128,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      {"-df", "-wf", "62", "d7", "f8"},
      "",
      FOUND + "Fuse bits: low 62 high df extended f9\n" + RC_8_DIVIDED + PINS_DW +
-         "Fuse bits: low 62 high d7 extended f8\n" + RC_8_DIVIDED + PINS_DW,
+         PACE_RC_8_DIVIDED + "Fuse bits: low 62 high d7 extended f8\n" + RC_8_DIVIDED + PINS_DW,
      "",
      0,
      Fuses{0x62, 0xD7, 0xF8}},
@@ -136,7 +145,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      "ATmega164P",
      {"-df", "-wf", "ff", "d9", "fc"},
      "",
-     FOUND + "Fuse bits: low 62 high 99 extended ff\n" + RC_8_DIVIDED + PINS +
+     FOUND + "Fuse bits: low 62 high 99 extended ff\n" + RC_8_DIVIDED + PINS + PACE_RC_8_DIVIDED +
          "Fuse bits: low ff high d9 extended fc\nClock: crystal or resonator 8-16 MHz\n" + PINS,
      "",
      0,
@@ -148,7 +157,8 @@ inline const std::vector<FuseCase> fuse_cases = {
      FOUND +
          "Fuse bits: low 6a high ff\nClock: internal RC oscillator 9.6 MHz, divided by 8: 1.2 "
          "MHz\n" +
-         PINS_DW + "Fuse bits: low 7a high ff\nClock: internal RC oscillator 9.6 MHz\n" + PINS_DW,
+         PINS_DW + "SCK phase 2.78 µs (from the fuses: internal RC 9.6 MHz divided by 8)\n" +
+         "Fuse bits: low 7a high ff\nClock: internal RC oscillator 9.6 MHz\n" + PINS_DW,
      "",
      0,
      Fuses{0x7A, 0xFF, 0xFF}},
@@ -157,6 +167,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      {"-df", "-wf", "e2", "df", "ff"},
      "",
      FOUND + "Fuse bits: low 62 high df extended ff\n" + RC_8_DIVIDED + PINS_DW +
+         PACE_RC_8_DIVIDED +
          "Fuse bits: low e2 high df extended ff\nClock: internal RC oscillator 8 MHz\n" + PINS_DW,
      "",
      0,
@@ -166,6 +177,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      {"-df", "-wf", "e2", "d7", "fe"},
      "",
      FOUND + "Fuse bits: low 62 high df extended ff\n" + RC_8_DIVIDED + PINS_DW +
+         PACE_RC_8_DIVIDED +
          "Fuse bits: low e2 high d7 extended fe\nClock: internal RC oscillator 8 MHz\n" + PINS_DW,
      "",
      0,
@@ -175,6 +187,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      {"-df", "-wf", "e4", "9f", "ff"},
      "",
      FOUND + "Fuse bits: low 64 high df extended ff\n" + RC_8_DIVIDED + PINS_DW +
+         PACE_RC_8_DIVIDED +
          "Fuse bits: low e4 high 9f extended ff\nClock: internal RC oscillator 8 MHz\n" + PINS_DW,
      "",
      0,
@@ -237,6 +250,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      "",
      0,
      Fuses{0xE0, 0xD9, 0xFF}},
+    // The pace follows the fuses down to the range's 400 kHz: nothing is asked of the operator.
     {"crystal_range_reaching_below_1_mhz",
      "ATmega164P",
      {"-wf", "f7", "99", "ff"},
@@ -244,8 +258,7 @@ inline const std::vector<FuseCase> fuse_cases = {
      FOUND +
          "Fuse bits: low f7 high 99 extended ff\nClock: full-swing crystal oscillator 0.4-20 "
          "MHz\n" +
-         PINS +
-         "The chip will run at 0.4-20 MHz: set LPTPROG_TARGET_CLOCK to its clock from then on\n",
+         PINS,
      "",
      0,
      Fuses{0xF7, 0x99, 0xFF}},
@@ -312,7 +325,7 @@ inline const std::vector<FuseCase> fuse_cases = {
          "Fuse bytes to write: low ff high de extended 05\n"
          "Clock: crystal or resonator 8-16 MHz\n" +
          PINS_DW + "Are you sure (Y/N)? Fuse bits: low ff high de extended fd\n" + PROMPT +
-         M328_UNO + PROMPT + RESET_ACTIVE,
+         M328_UNO + PACE_RC_8_DIVIDED + PROMPT + RESET_ACTIVE,
      "",
      0,
      Fuses{0xFF, 0xDE, 0xFD}},

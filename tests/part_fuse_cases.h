@@ -21,12 +21,14 @@
 namespace lptprog::test {
 
 // What the parts that leave the factory with `factory` show: its reading, a value that changes
-// each byte they have and keeps RSTDISBL, DWEN and SPIEN as they are, and that value's reading.
+// each byte they have and keeps RSTDISBL, DWEN and SPIEN as they are, and that value's reading;
+// and the SCK pace that -df shows, which the safe value, no slower, leaves as the factory's set it.
 struct FactoryFuses {
     Fuses factory;
     std::string reading;
     Fuses safe;
     std::string safe_reading;
+    std::string pace;
 };
 
 inline const std::string RC_1 = "Clock: internal RC oscillator 1 MHz\n";
@@ -34,29 +36,46 @@ inline const std::string RC_8 = "Clock: internal RC oscillator 8 MHz\n";
 
 inline const FactoryFuses factory_fuses[] = {
     // AT90S8535: FSTRT programmed, the crystal's fast start-up.
-    {{0xDF, 0xFF, 0xFF}, ON_XTAL1 + PINS, {0xDE, 0xFF, 0xFF}, ON_XTAL1 + PINS},
+    {{0xDF, 0xFF, 0xFF}, ON_XTAL1 + PINS, {0xDE, 0xFF, 0xFF}, ON_XTAL1 + PINS, PACE_DEFAULT},
     // AT90S4433: BODEN programmed, at the 2.7 V level.
-    {{0xDA, 0xFF, 0xFF}, ON_XTAL1 + PINS, {0xD2, 0xFF, 0xFF}, ON_XTAL1 + PINS},
+    {{0xDA, 0xFF, 0xFF}, ON_XTAL1 + PINS, {0xD2, 0xFF, 0xFF}, ON_XTAL1 + PINS, PACE_DEFAULT},
     // ATmega8515, 8535 and 8: BODEN (2.7 V) and EESAVE programmed.
-    {{0xE1, 0xD9, 0xFF}, RC_1 + PINS, {0xA1, 0xD1, 0xFF}, RC_1 + PINS},
+    {{0xE1, 0xD9, 0xFF}, RC_1 + PINS, {0xA1, 0xD1, 0xFF}, RC_1 + PINS, PACE_RC_1},
     // ATmega16 and 32: the same, and JTAGEN unprogrammed.
-    {{0xE1, 0x99, 0xFF}, RC_1 + PINS, {0xA1, 0xD1, 0xFF}, RC_1 + PINS},
+    {{0xE1, 0x99, 0xFF}, RC_1 + PINS, {0xA1, 0xD1, 0xFF}, RC_1 + PINS, PACE_RC_1},
     // ATmega48 and the ATtiny25/45/85/24/44/84: CKDIV8 unprogrammed, EESAVE and SELFPRGEN
     // programmed.
-    {{0x62, 0xDF, 0xFF}, RC_8_DIVIDED + PINS_DW, {0xE2, 0xD7, 0xFE}, RC_8 + PINS_DW},
+    {{0x62, 0xDF, 0xFF},
+     RC_8_DIVIDED + PINS_DW,
+     {0xE2, 0xD7, 0xFE},
+     RC_8 + PINS_DW,
+     PACE_RC_8_DIVIDED},
     // ATmega88 and 168: CKDIV8 unprogrammed, EESAVE programmed, BOOTSZ0 unprogrammed.
-    {{0x62, 0xDF, 0xF9}, RC_8_DIVIDED + PINS_DW, {0xE2, 0xD7, 0xFB}, RC_8 + PINS_DW},
+    {{0x62, 0xDF, 0xF9},
+     RC_8_DIVIDED + PINS_DW,
+     {0xE2, 0xD7, 0xFB},
+     RC_8 + PINS_DW,
+     PACE_RC_8_DIVIDED},
     // ATmega328: CKDIV8 unprogrammed, EESAVE programmed, brown-out at 2.7 V.
-    {{0x62, 0xD9, 0xFF}, RC_8_DIVIDED + PINS_DW, {0xE2, 0xD1, 0xFD}, RC_8 + PINS_DW},
+    {{0x62, 0xD9, 0xFF},
+     RC_8_DIVIDED + PINS_DW,
+     {0xE2, 0xD1, 0xFD},
+     RC_8 + PINS_DW,
+     PACE_RC_8_DIVIDED},
     // ATmega164P/324P/644P/1284P: the same, and JTAGEN unprogrammed.
-    {{0x62, 0x99, 0xFF}, RC_8_DIVIDED + PINS, {0xE2, 0xD1, 0xFD}, RC_8 + PINS},
+    {{0x62, 0x99, 0xFF}, RC_8_DIVIDED + PINS, {0xE2, 0xD1, 0xFD}, RC_8 + PINS, PACE_RC_8_DIVIDED},
     // ATtiny13: CKDIV8 unprogrammed, EESAVE and SELFPRGEN programmed.
     {{0x6A, 0xFF, 0xFF},
      "Clock: internal RC oscillator 9.6 MHz, divided by 8: 1.2 MHz\n" + PINS_DW,
      {0x3A, 0xEF, 0xFF},
-     "Clock: internal RC oscillator 9.6 MHz\n" + PINS_DW},
+     "Clock: internal RC oscillator 9.6 MHz\n" + PINS_DW,
+     "SCK phase 2.78 µs (from the fuses: internal RC 9.6 MHz divided by 8)\n"},
     // ATtiny2313: CKDIV8 unprogrammed, EESAVE and SELFPRGEN programmed.
-    {{0x64, 0xDF, 0xFF}, RC_8_DIVIDED + PINS_DW, {0xE4, 0x9F, 0xFE}, RC_8 + PINS_DW},
+    {{0x64, 0xDF, 0xFF},
+     RC_8_DIVIDED + PINS_DW,
+     {0xE4, 0x9F, 0xFE},
+     RC_8 + PINS_DW,
+     PACE_RC_8_DIVIDED},
 };
 
 inline std::string hex_byte(std::uint8_t value)
@@ -145,7 +164,7 @@ inline void add_fuse_part_cases(const char* name, const bench::Part& part,
     const std::string safe_shown = fuse_bits_line(part, expected.safe) + expected.safe_reading;
     cases.push_back({std::string(name) + "_shown_written_and_shown_again", name, args, "",
                      FOUND + fuse_bits_line(part, expected.factory) + expected.reading +
-                         safe_shown + safe_shown,
+                         expected.pace + safe_shown + safe_shown + expected.pace,
                      "", 0, expected.safe});
 
     // RSTDISBL and DWEN programmed (cleared); SPIEN, which the factory programs, unprogrammed.

@@ -55,7 +55,8 @@ protected:
         recorder = std::make_unique<test::RecordingPort>(bench.get());
         on_port = std::make_unique<test::LinkOnPort>(*recorder, reporter);
         link = &on_port->link;
-        on_port->place(LPT1_BASE);  // located already: only the programming-mode traffic is recorded
+        on_port->place(
+            LPT1_BASE);  // located already: only the programming-mode traffic is recorded
         link->delay_factor = 1;
     }
 
@@ -160,16 +161,16 @@ TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mo
     EXPECT_EQ(bench->chip(), bench::Chip{});
 }
 
-TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_fails)
+TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_four_at_a_crawl)
 {
     wire({}, true);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(enable_programming(*link, ONLY_THE_ECHO));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
     EXPECT_FALSE(link->chip_enabled);
-    // 3 reset writes, 10 x (96 + 2) and the final 0x00.
+    // 3 reset writes, 10 x (96 + 2); at the crawl 3 reset writes, 4 x (96 + 2); the final 0x00.
     const std::vector<std::uint8_t> writes = recorder->writes_to(LPT1_BASE);
-    EXPECT_EQ(writes.size(), 984u);
+    EXPECT_EQ(writes.size(), 1379u);
     EXPECT_EQ(writes.back(), 0x00);
 }
 
@@ -225,6 +226,9 @@ TEST_F(ChipWithoutEchoTest, silent_chip_gets_its_codes_read_after_each_attempt_t
     EXPECT_FALSE(link->chip_enabled);
     Events expected = RESET_PULSE;
     for (int attempt = 1; attempt <= 10; ++attempt) expected = expected + ENABLED + SCK_PULSE;
+    // Again at the crawl.
+    expected = expected + RESET_PULSE;
+    for (int attempt = 1; attempt <= 4; ++attempt) expected = expected + ENABLED + SCK_PULSE;
     EXPECT_EQ(events(), expected + Events{"write 00"});
 }
 
@@ -241,6 +245,41 @@ TEST_F(ChipWithoutEchoTest, program_enters_and_takes_its_part)
     EXPECT_TRUE(program.link.chip_enabled);
     EXPECT_EQ(&program.part(), find_part(AT90S1200_CODES));
     EXPECT_EQ(events(), RESET_PULSE + ENABLED);
+}
+
+// A chip too slow for the default pace enters at the crawl, after a RESET pulse of its own, and
+// its fuses, read before anything else, then pace it: each change of pace is one line of the trace.
+TEST_F(ProgrammingModeTest, slow_chip_enters_at_the_crawl_and_its_fuses_pace_it)
+{
+    bench::Chip chip(*bench::find_part("ATtiny85"));
+    chip.fuses[bench::FUSE_LOW] = 0xE4;
+    bench::BenchConfig config;
+    bench = std::make_unique<bench::Bench>(config, chip);
+    // Straight on the bench, which takes the pace.
+    RegisterCable cable(*bench, reporter);
+    Program program(cable, reporter, "lptprog", EepromWrite::EVERY_BYTE);
+    test::place_cable(program.link, cable, LPT1_BASE);
+    program.link.delay_factor = 1;
+    reporter.tracing = true;
+    testing::internal::CaptureStdout();
+    enter_programming_mode(program);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program.part().name, std::string("ATtiny85"));
+    EXPECT_EQ(program.link.sck_phase_ns, 26'042u);
+    const std::size_t crawl =
+        trace.find("SCK phase 3.34 µs -> 101.73 µs (the crawl, for a 32.768 kHz clock)\n");
+    const std::size_t fuses =
+        trace.find("SCK phase 101.73 µs -> 26.05 µs (from the fuses: internal RC 128 kHz)\n");
+    ASSERT_NE(crawl, std::string::npos) << trace;
+    ASSERT_NE(fuses, std::string::npos) << trace;
+    EXPECT_LT(crawl, trace.find("Chip enabled \n"));
+    // The fuses are read right after the codes, and nothing else is sent before the pace moves.
+    const std::string codes_read = "[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 30 00 0b]\n";
+    const std::size_t after_codes = trace.find(codes_read) + codes_read.size();
+    EXPECT_EQ(trace.substr(after_codes, fuses - after_codes),
+              "[cmd: 50 adr_hi: 00 adr_lo: 00 data: 00 -> 00 50 00 e4]\n"
+              "[cmd: 58 adr_hi: 08 adr_lo: 00 data: 00 -> 00 58 08 df]\n"
+              "[cmd: 50 adr_hi: 08 adr_lo: 00 data: 00 -> 00 50 08 ff]\n");
 }
 
 // The part is looked up at each entry; a chip whose codes are outside the table is named once for

@@ -22,7 +22,8 @@ TEST(ConfigTest, unset_variables_give_a_fresh_chip_on_lpt1)
     for (const Environment& environment : {Environment{}, Environment{{"LPTPROG_SIM_CHIP", ""},
                                                                       {"LPTPROG_SIM_CABLE", ""},
                                                                       {"LPTPROG_SIM_FAULT", ""},
-                                                                      {"LPTPROG_SIM_VCD", ""}}}) {
+                                                                      {"LPTPROG_SIM_VCD", ""},
+                                                                      {"LPTPROG_SIM_CLOCK", ""}}}) {
         BenchConfig config;
         config.no_target = true;
         std::string error;
@@ -35,6 +36,7 @@ TEST(ConfigTest, unset_variables_give_a_fresh_chip_on_lpt1)
         EXPECT_TRUE(config.target_faults.stuck_flash.none());
         EXPECT_TRUE(config.target_faults.stuck_eeprom.none());
         EXPECT_EQ(config.target_faults.write_cycle_percent, 100u);
+        EXPECT_EQ(config.xtal_hz, DEFAULT_XTAL_HZ);
     }
 }
 
@@ -47,9 +49,11 @@ TEST(ConfigTest, every_setting_is_taken)
                        {"LPTPROG_SIM_FAULT",
                         "stuck-flash=4095,no-target,sync=0x8,stuck-eeprom=0x1FF,stuck-flash=0X0a,"
                         "stuck-eeprom=007,write-cycle=150"},
-                       {"LPTPROG_SIM_VCD", "trace.vcd"}},
+                       {"LPTPROG_SIM_VCD", "trace.vcd"},
+                       {"LPTPROG_SIM_CLOCK", "3.6864M"}},
                       config, error))
         << error;
+    EXPECT_EQ(config.xtal_hz, 3'686'400u);
     EXPECT_EQ(config.chip_path, "a.chip");
     EXPECT_EQ(config.vcd_path, "trace.vcd");
     EXPECT_EQ(config.cable_ports, (std::vector<int>{2, 0, 1}));
@@ -152,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadValueCase{"fault_list_with_empty_entry", "LPTPROG_SIM_FAULT", "no-target,,sync=2",
                      "LPTPROG_SIM_FAULT: bad value \"no-target,,sync=2\" (an entry of the list is "
                      "empty)"},
+        BadValueCase{"clock_with_unit", "LPTPROG_SIM_CLOCK", "4MHz",
+                     "LPTPROG_SIM_CLOCK: bad value \"4MHz\" (not a clock in Hz such as 1M, 128k or "
+                     "3.6864M)"},
         BadValueCase{"vcd_same_file_as_chip", "LPTPROG_SIM_VCD", "x.vcd",
                      "LPTPROG_SIM_VCD: bad value \"x.vcd\" (the same file as LPTPROG_SIM_CHIP)"}),
     test::CaseName());

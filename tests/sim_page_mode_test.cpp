@@ -170,12 +170,13 @@ TEST_P(PageModeTest, chip_erase_clears_memories_and_lock_bits_then_needs_no_rese
     before.flash.fill(0x1234);
     before.eeprom.fill(0x56);
     before.lock_bits = LOCK_LB1 | LOCK_LB2;
-    before.fuses[FUSE_LOW] ^= 0x01;
+    // A start-up time bit (the watchdog on the ATtiny13), which leaves the clock as it is.
+    before.fuses[FUSE_LOW] ^= 0x20;
     start(before);
     settle({0xAC, 0x80, 0x00, 0x00});
     // The fuses are no memory: an erase leaves them.
     Chip expected = new_chip();
-    expected.fuses[FUSE_LOW] ^= 0x01;
+    expected.fuses[FUSE_LOW] ^= 0x20;
     EXPECT_EQ(chip(), expected);
 
     settle({0xC0, 0x00, 0x05, 0x12});

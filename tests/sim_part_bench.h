@@ -35,6 +35,10 @@ protected:
     void start(const bench::Chip& chip, const bench::BenchConfig& config = {})
     {
         bench_ = std::make_unique<bench::Bench>(config, chip);
+        // Each SCK phase lasts two of the chip's cycles at least: more than two accesses only on
+        // a chip slower than 1 MHz.
+        bench_->set_sck_phase_ns((2'000'000'000 + bench_->target_clock_hz() - 1) /
+                                 bench_->target_clock_hz());
         cable_.emplace(*bench_);
         enter(chip.part());
     }

@@ -236,9 +236,13 @@ TEST_P(PagePartTest, lock_byte_has_the_parts_lock_bits)
 }
 
 // The part is busy for exactly its time after each self-timed operation: while busy, the device
-// codes read as their complement, as any read without a documented busy value does.
+// codes read as their complement, as any read without a documented busy value does. The times are
+// counted in the accesses of unpaced instructions: the chip runs undivided, fast enough for them.
 TEST_P(PagePartTest, self_timed_operations_last_the_parts_times)
 {
+    Chip undivided(test::part_named(GetParam().name));
+    undivided.fuses[FUSE_LOW] |= undivided.part().clock.ckdiv8_mask;
+    start(undivided);
     const auto low_fuse = static_cast<std::uint8_t>(GetParam().fuses[0]);
     const Instruction operations[] = {{0x4C, 0x00, 0x00, 0x00},
                                       {0xC0, 0x00, 0x00, 0x00},

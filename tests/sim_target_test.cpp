@@ -1,8 +1,10 @@
 // The target device as the programmer meets it: every exchange goes through the port seam.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "port/port.h"
 #include "sim/bench.h"
@@ -368,6 +370,60 @@ TEST_F(TargetTest, stuck_cells_survive_writes_and_chip_erase)
     expected.eeprom[0x45] = 0xAA;
     EXPECT_EQ(bench_->chip(), expected);
 }
+
+// The chip runs on the clock its fuses choose, or on XTAL1's where they choose that, and misses an
+// SCK edge less than two of its cycles after the one before: the bench's two accesses of a phase
+// (2 us) reach a chip of 1 MHz and up, and a slower one only when the bench is paced for it.
+struct ClockCase {
+    const char* name;
+    const char* part;
+    std::uint8_t low_fuse;
+    std::uint64_t xtal_hz;
+    // The bench's SCK phase; 0: unpaced, two accesses.
+    std::uint64_t phase_ns;
+    std::uint64_t clock_hz;
+    bool enters;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TargetClockTest : public TargetTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(TargetClockTest, garbles_at_a_phase_shorter_than_two_of_its_cycles)
+{
+    const ClockCase& c = GetParam();
+    BenchConfig config;
+    config.xtal_hz = c.xtal_hz;
+    Chip chip(*find_part(c.part));
+    chip.fuses[FUSE_LOW] = c.low_fuse;
+    start(config, chip);
+    if (c.phase_ns != 0) bench_->set_sck_phase_ns(c.phase_ns);
+    EXPECT_EQ(cable_->enable(), c.enters ? 1 : 0);
+    EXPECT_EQ(bench_->target_clock_hz(), c.clock_hz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TargetClockTest,
+    ::testing::Values(ClockCase{"factory_1_mhz_at_two_accesses", "ATtiny85", 0x62, DEFAULT_XTAL_HZ,
+                                0, 1'000'000, true},
+                      ClockCase{"rc_8_mhz_at_two_accesses", "ATtiny85", 0xE2, DEFAULT_XTAL_HZ, 0,
+                                8'000'000, true},
+                      ClockCase{"rc_128_khz_garbles_at_two_accesses", "ATtiny85", 0xE4,
+                                DEFAULT_XTAL_HZ, 0, 128'000, false},
+                      ClockCase{"rc_128_khz_answers_at_its_pace", "ATtiny85", 0xE4, DEFAULT_XTAL_HZ,
+                                26'042, 128'000, true},
+                      ClockCase{"rc_128_khz_garbles_a_cycle_short", "ATtiny85", 0xE4,
+                                DEFAULT_XTAL_HZ, 7'000, 128'000, false},
+                      ClockCase{"external_clock_divided_runs_on_the_bench_setting", "ATtiny85",
+                                0x60, 2'000'000, 0, 250'000, false},
+                      ClockCase{"at90s8515_runs_on_the_bench_setting", "AT90S8515", 0xFF, 1'000'000,
+                                0, 1'000'000, true},
+                      ClockCase{"at90s8515_on_a_slow_crystal_garbles", "AT90S8515", 0xFF, 400'000,
+                                0, 400'000, false}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace bench

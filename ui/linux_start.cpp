@@ -27,14 +27,10 @@ void run_on_linux_ports(Host& host, FtdiUsb& usb, const HostPaths& paths, Creden
                         int argc, char** argv, EepromWrite eeprom_write)
 {
     const char* name = program_name_from(argc > 0 ? argv[0] : nullptr);
-    std::string error;
     const std::optional<std::uint64_t> target_clock_hz =
-        target_clock_from_variable(host.environment(TARGET_CLOCK_VARIABLE), error);
-    if (!target_clock_hz) {
-        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-        end_program(1);
-    }
-    const std::uint64_t phase_ns = sck_phase_ns(*target_clock_hz);
+        target_clock_setting(name, host.environment(TARGET_CLOCK_VARIABLE));
+    const std::uint64_t phase_ns = sck_phase_ns(target_clock_hz.value_or(DEFAULT_TARGET_CLOCK_HZ));
+    std::string error;
     // Made before the port, which reports through it, and outliving the exit handler as it does.
     static Reporter reporter;
     // Built before run_program registers the exit handler, so the ports are released and closed
@@ -77,7 +73,7 @@ void run_on_linux_ports(Host& host, FtdiUsb& usb, const HostPaths& paths, Creden
         static CableBeside ftdi_and_ports(*ftdi, ftdi->lpt(), on_ports);
         cable = &ftdi_and_ports;
     }
-    run_program(argc, argv, *cable, reporter, eeprom_write, *target_clock_hz);
+    run_program(argc, argv, *cable, reporter, eeprom_write, target_clock_hz);
 }
 
 }  // namespace lptprog

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "device/clock_pace.h"
 #include "device/lock_bits.h"
 #include "device/programming_mode.h"
 #include "process/end_program.h"
@@ -32,11 +33,13 @@ AddressReading Program::address_reading() const
 
 namespace {
 
-// The answer of an entry into programming mode taken, or the program ended with status 1.
+// The answer of an entry into programming mode taken and the pace set by the chip's fuses, or the
+// program ended with status 1.
 void take_entry(Program& program, const std::optional<DeviceCodes>& answer)
 {
     if (!answer) program.end(1);
     program.take_answer(*answer);
+    pace_by_fuses(program.link, program.part());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "device/device_codes.h"
 #include "device/part.h"
@@ -12,7 +13,6 @@
 #include "image/memory_kind.h"
 #include "link/link.h"
 #include "port/cable.h"
-#include "port/target_clock.h"
 #include "process/reporter.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
@@ -71,9 +71,9 @@ public:
     MemoryImage mem_image;
     // Standard input, unless a test or a fuzz target gives the answers.
     Console console;
-    // The chip clock that the port's SCK phases allow for (LPTPROG_TARGET_CLOCK): a slower clock
-    // chosen by the fuses needs it set anew.
-    std::uint64_t target_clock_hz = DEFAULT_TARGET_CLOCK_HZ;
+    // The chip clock that LPTPROG_TARGET_CLOCK gives; none when it is not set, and the SCK pace
+    // then follows the chip's fuses (device/clock_pace.h).
+    std::optional<std::uint64_t> target_clock_hz;
 
 private:
     bool run_failed_ = false;

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "device/fuse_reading.h"
 #include "link/cable.h"
 #include "link/exit_handler.h"
+#include "link/sck_pace.h"
+#include "port_policy/target_clock_variable.h"
 #include "process/end_program.h"
 #include "process/program_name.h"
 #include "process/stop_signals.h"
@@ -14,13 +17,30 @@
 
 namespace lptprog {
 
+std::optional<std::uint64_t> target_clock_setting(const char* prog_name,
+                                                  const std::optional<std::string>& value)
+{
+    if (!value || value->empty()) return std::nullopt;
+    std::string error;
+    const std::optional<std::uint64_t> clock_hz = parse_target_clock(*value, error);
+    if (!clock_hz) {
+        std::fprintf(stderr, "%s: %s\n", prog_name, error.c_str());
+        end_program(1);
+    }
+    return clock_hz;
+}
+
 void run_program(int argc, char** argv, Cable& cable, Reporter& reporter, EepromWrite eeprom_write,
-                 std::uint64_t target_clock_hz)
+                 std::optional<std::uint64_t> target_clock_hz)
 {
     // Every end leaves through exit(), which does not unwind this frame: the program's objects
     // are still in place when the exit handler reaches the link.
     Program program(cable, reporter, program_name_from(argc > 0 ? argv[0] : nullptr), eeprom_write);
     program.target_clock_hz = target_clock_hz;
+    if (target_clock_hz) {
+        fix_sck_pace(program.link, *target_clock_hz,
+                     "LPTPROG_TARGET_CLOCK: " + rate_text({*target_clock_hz, *target_clock_hz}));
+    }
     register_exit_handler(program.link);
     install_stop_signals(end_program);
 

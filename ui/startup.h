@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "device/prog_mem_byte.h"
 #include "port/cable.h"
@@ -12,9 +14,17 @@ namespace lptprog {
 // Registers the exit handler, performs the options from left to right and then ends, or enters
 // programming mode and runs the menu; every instruction goes through `cable`, every report to
 // `reporter`, and EEPROM bytes are written as eeprom_write says. target_clock_hz: the chip clock
-// that the cable's SCK phases allow for (LPTPROG_TARGET_CLOCK). Never returns; call it once per
-// process, with a cable and a reporter that were made before it and outlive the exit handler.
+// that LPTPROG_TARGET_CLOCK gives, for which the cable keeps its SCK phases from its start; none
+// when it is not set. Never returns; call it once per process, with a cable and a reporter that
+// were made before it and outlive the exit handler.
 [[noreturn]] void run_program(int argc, char** argv, Cable& cable, Reporter& reporter,
-                              EepromWrite eeprom_write, std::uint64_t target_clock_hz);
+                              EepromWrite eeprom_write,
+                              std::optional<std::uint64_t> target_clock_hz);
+
+// The clock that LPTPROG_TARGET_CLOCK's `value` gives; none when it is unset or empty. A
+// malformed value ends the program with status 1 after one line on the error stream, prefixed
+// with prog_name.
+std::optional<std::uint64_t> target_clock_setting(const char* prog_name,
+                                                  const std::optional<std::string>& value);
 
 }  // namespace lptprog

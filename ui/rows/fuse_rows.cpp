@@ -7,6 +7,7 @@
 
 #include "device/fuse_reading.h"
 #include "device/fuses.h"
+#include "link/sck_pace.h"
 #include "ui/mem_range.h"
 #include "ui/option_table.h"
 #include "ui/rows/fuse_dialogue.h"
@@ -22,6 +23,7 @@ void display_fuses(Program& program)
     const FuseBytes values = read_fuses(program.link, part);
     show_fuse_bits(program.reporter, part, values);
     show_fuse_reading(program.reporter, part, values);
+    show_sck_pace(program.link);
 }
 
 }  // namespace

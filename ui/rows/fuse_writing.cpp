@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "device/clock_pace.h"
 #include "device/fuse_reading.h"
+#include "link/sck_pace.h"
 #include "port/frequency.h"
 #include "port/target_clock.h"
 
@@ -67,7 +69,10 @@ void warn_about_clock(Program& program, const FuseBytes& values)
         return;
     }
     const ClockRate rate = clock.rate();
-    if (!rate.known() || covers(program.target_clock_hz, rate.lowest_hz)) return;
+    // The pace follows the fuses down to what the crawl reaches at the next run's entry; a clock
+    // that LPTPROG_TARGET_CLOCK gives stays.
+    const std::uint64_t paced_down_to_hz = program.target_clock_hz.value_or(CRAWL_CLOCK_HZ);
+    if (!rate.known() || covers(paced_down_to_hz, rate.lowest_hz)) return;
     if (rate.exact()) {
         std::printf("The chip will run at %s: set LPTPROG_TARGET_CLOCK=%s from then on\n",
                     rate_text(rate).c_str(), clock_setting(rate.lowest_hz).c_str());
@@ -84,6 +89,7 @@ bool write_and_read_back(Program& program, const FuseBytes& wanted, FuseBytes& r
     write_fuses(program.link, part, wanted);
     read = read_fuses(program.link, part);
     show_fuse_bits(program.reporter, part, read);
+    pace_after_fuse_write(program.link, part, read);
     bool took = true;
     for (std::size_t byte = 0; byte < layout.bytes; ++byte) {
         if (fuse_byte_took(layout, byte, wanted[byte], read[byte])) continue;

@@ -16,12 +16,13 @@ namespace lptprog {
 // end serial programming: such values are never written.
 [[nodiscard]] bool refuse_lockouts(Program& program, const FuseBytes& now, const FuseBytes& wanted);
 
-// What the clock that `values` choose asks of the operator from then on: LPTPROG_TARGET_CLOCK
-// set to a clock slower than the one it is set for, or a clock on XTAL1. Nothing when the clock
-// needs neither.
+// What the clock that `values` choose asks of the operator from then on: a clock on XTAL1, or
+// LPTPROG_TARGET_CLOCK set to a clock slower than the one it is set for or, when it is not set,
+// than the crawl reaches. Nothing when the clock needs neither: the pace follows the fuses.
 void warn_about_clock(Program& program, const FuseBytes& values);
 
-// Writes the part's fuse bytes, reads them back into `read` and prints them as read. Bits that a
+// Writes the part's fuse bytes, reads them back into `read`, prints them as read and slows the
+// pace for the clock they choose where it is slower (device/clock_pace.h). Bits that a
 // byte does not have read 1 whatever was written, so only the bits it has are compared. False,
 // after one line on the error stream for each byte that does not hold what was written.
 [[nodiscard]] bool write_and_read_back(Program& program, const FuseBytes& wanted, FuseBytes& read);

@@ -1,8 +1,7 @@
-#include "port_policy/target_clock_variable.h"
+#include "port/clock_setting.h"
 
 #include "port/bad_value.h"
 #include "port/frequency.h"
-#include "port/target_clock.h"
 
 namespace lptprog {
 namespace {
@@ -43,20 +42,14 @@ std::string check(const std::string& value, std::uint64_t& hz)
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_target_clock(const std::string& value, std::string& error)
+std::optional<std::uint64_t> parse_clock_setting(const char* variable, const std::string& value,
+                                                 std::string& error)
 {
     std::uint64_t hz = 0;
     const std::string reason = check(value, hz);
     if (reason.empty()) return hz;
-    error = bad_value(TARGET_CLOCK_VARIABLE, value, reason);
+    error = bad_value(variable, value, reason);
     return {};
-}
-
-std::optional<std::uint64_t> target_clock_from_variable(const std::optional<std::string>& value,
-                                                        std::string& error)
-{
-    if (!value || value->empty()) return DEFAULT_TARGET_CLOCK_HZ;
-    return parse_target_clock(*value, error);
 }
 
 }  // namespace lptprog
