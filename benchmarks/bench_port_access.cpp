@@ -1,6 +1,6 @@
-// Host cost of one simulated port access through the program's parallel-port cable, the unit every bench test
-// and simulated burn pays; and on this machine what the real backend's pacing costs: one paced
-// access (due to last one microsecond), a read of the monotonic clock it busy-waits on, and a
+// Host cost of one simulated port access through the program's parallel-port cable, the unit every
+// bench test and simulated burn pays; and on this machine what the real backend's pacing costs: one
+// paced access (due to last one microsecond), a read of the monotonic clock it busy-waits on, and a
 // bare ioctl system call, the cost of a ppdev register access before pacing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,8 +23,8 @@ using lptprog::RegisterCable;
 // The cable on LPT1, as the search leaves it.
 constexpr int LPT1 = 1;
 
-std::uint8_t send(RegisterCable& cable, std::uint8_t cmd, std::uint8_t adr_hi,
-                  std::uint8_t adr_lo, std::uint8_t data)
+std::uint8_t send(RegisterCable& cable, std::uint8_t cmd, std::uint8_t adr_hi, std::uint8_t adr_lo,
+                  std::uint8_t data)
 {
     return cable.exchange({cmd, adr_hi, adr_lo, data})[3];
 }

@@ -24,10 +24,9 @@ void trace_answer(Link& link, const Answer& answer)
 Reply send_instruction(Link& link, std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr_lo,
                        std::uint16_t data)
 {
-    const Instruction instruction = {static_cast<std::uint8_t>(cmd & 0xFF),
-                                     static_cast<std::uint8_t>(adr_hi & 0xFF),
-                                     static_cast<std::uint8_t>(adr_lo & 0xFF),
-                                     static_cast<std::uint8_t>(data & 0xFF)};
+    const Instruction instruction = {
+        static_cast<std::uint8_t>(cmd & 0xFF), static_cast<std::uint8_t>(adr_hi & 0xFF),
+        static_cast<std::uint8_t>(adr_lo & 0xFF), static_cast<std::uint8_t>(data & 0xFF)};
     trace_sent(link, instruction);
     const Answer answer = link.cable.exchange(instruction);
     trace_answer(link, answer);

@@ -51,8 +51,7 @@ public:
     virtual std::size_t batch_limit() const { return 1; }
     // Instructions back to back, at most batch_limit() of them, whose answers are only needed
     // once all have gone out.
-    virtual void exchange_batch(const Instruction* instructions, Answer* answers,
-                                std::size_t count)
+    virtual void exchange_batch(const Instruction* instructions, Answer* answers, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i) answers[i] = exchange(instructions[i]);
     }

@@ -9,9 +9,9 @@
 
 #include "device/programming_mode.h"
 #include "link/cable.h"
-#include "tests/link_on_port.h"
 #include "sim/bench.h"
 #include "tests/chip_on_bench.h"
+#include "tests/link_on_port.h"
 #include "tests/recording_port.h"
 #include "ui/program.h"
 
