@@ -13,6 +13,7 @@
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "sim/part.h"
+#include "tests/attiny85_texts.h"
 #include "tests/built_programs.h"
 #include "tests/case_name.h"
 #include "tests/program_texts.h"
@@ -22,18 +23,15 @@
 namespace lptprog {
 namespace {
 
+using test::ERASE;
 using test::FOUND;
-
-const std::string PINS = "Reset pin on, serial programming on, debugWIRE off\n";
-const std::string FACTORY =
-    "Fuse bits: low 62 high df extended ff\n"
-    "Clock: internal RC oscillator 8 MHz, divided by 8: 1 MHz\n" +
-    PINS;
-const std::string RC_8 =
-    "Fuse bits: low e2 high df extended ff\nClock: internal RC oscillator 8 MHz\n" + PINS;
-const std::string RC_128K =
-    "Fuse bits: low e4 high df extended ff\nClock: internal RC oscillator 128 kHz\n" + PINS;
-const std::string ERASE = "Sending the chip ERASE command\n";
+using test::PACE_VARIABLE_128_KHZ;
+using test::T85_FUSES_128_KHZ;
+using test::T85_FUSES_1_MHZ;
+using test::T85_FUSES_8_MHZ;
+using test::T85_PACE_128_KHZ;
+using test::T85_PACE_1_MHZ;
+using test::T85_PACE_8_MHZ;
 
 // One run on the chip the runs before it left, and what it prints; each ends with status 0.
 struct PaceRun {
@@ -84,36 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PaceCase{"factory_fuses_keep_the_default_phase",
                  "",
-                 {{{"-x1", "-df"},
-                   FOUND + FACTORY +
-                       "SCK phase 3.34 µs (from the fuses: internal RC 8 MHz divided by 8)\n"}},
+                 {{{"-x1", "-df"}, FOUND + T85_FUSES_1_MHZ + T85_PACE_1_MHZ}},
                  0xFFFF},
         // The chip takes its new fuses when it is reset: the erase's entry paces it faster.
         PaceCase{"undivided_rc_paces_faster_from_the_next_entry",
                  "",
                  {{{"-x1", "-wf", "e2", "df", "ff", "-ce", "-ap", "0", "1234", "-df"},
-                   FOUND + RC_8 + ERASE + RC_8 +
-                       "SCK phase 0.42 µs (from the fuses: internal RC 8 MHz)\n"}},
+                   FOUND + T85_FUSES_8_MHZ + ERASE + T85_FUSES_8_MHZ + T85_PACE_8_MHZ}},
                  0x1234},
         // Slower fuses slow the pace at once; the erase's entry finds the chip on its new clock.
         PaceCase{"slower_fuses_slow_the_pace_before_the_erase_and_the_write",
                  "",
                  {{{"-x1", "-wf", "e4", "df", "ff", "-ce", "-ap", "0", "1234", "-df"},
-                   FOUND + RC_128K + ERASE + RC_128K +
-                       "SCK phase 26.05 µs (from the fuses: internal RC 128 kHz)\n"}},
+                   FOUND + T85_FUSES_128_KHZ + ERASE + T85_FUSES_128_KHZ + T85_PACE_128_KHZ}},
                  0x1234},
         // Too slow for the default pace: the crawl reaches it, then its fuses pace it.
-        PaceCase{"chip_on_128_khz_enters_at_the_crawl_and_is_paced_by_its_fuses",
-                 "",
-                 {{{"-x1", "-wf", "e4", "df", "ff"}, FOUND + RC_128K},
-                  {{"-x1", "-ap", "0", "1234", "-df"},
-                   FOUND + RC_128K + "SCK phase 26.05 µs (from the fuses: internal RC 128 kHz)\n"}},
-                 0x1234},
+        PaceCase{
+            "chip_on_128_khz_enters_at_the_crawl_and_is_paced_by_its_fuses",
+            "",
+            {{{"-x1", "-wf", "e4", "df", "ff"}, FOUND + T85_FUSES_128_KHZ},
+             {{"-x1", "-ap", "0", "1234", "-df"}, FOUND + T85_FUSES_128_KHZ + T85_PACE_128_KHZ}},
+            0x1234},
         PaceCase{"target_clock_variable_wins_over_the_fuses",
                  "128k",
                  {{{"-x1", "-wf", "e2", "df", "ff", "-ce", "-df"},
-                   FOUND + RC_8 + ERASE + RC_8 +
-                       "SCK phase 26.05 µs (LPTPROG_TARGET_CLOCK: 128 kHz)\n"}},
+                   FOUND + T85_FUSES_8_MHZ + ERASE + T85_FUSES_8_MHZ + PACE_VARIABLE_128_KHZ}},
                  0xFFFF}),
     test::CaseName());
 

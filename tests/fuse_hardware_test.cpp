@@ -4,8 +4,6 @@
 // which only the programs for real hardware read.
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -13,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "port_policy/privileges.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
 #include "sim/part.h"
@@ -38,20 +35,6 @@ using test::chip_file_at_exit;
 using test::save_chip_at_exit;
 
 using test::FuseCase;
-
-constexpr uid_t USER = 1000;
-constexpr gid_t GROUP = 1000;
-
-// A user who started the program without lent rights: there is nothing to give up.
-class PlainUser final : public Credentials {
-public:
-    bool privileged_start() override { return false; }
-    ProcessIds ids() override { return {USER, USER, USER, GROUP, GROUP, GROUP}; }
-    int set_uids(uid_t, uid_t, uid_t) override { return 0; }
-    int set_gids(gid_t, gid_t, gid_t) override { return 0; }
-    int clear_capabilities() override { return 0; }
-    bool has_capabilities() override { return false; }
-};
 
 // The texts of a run on the parallel cable, as the SPI cable prints them: only the line that says
 // where the cable was found differs.
@@ -99,7 +82,7 @@ void run_on_fake_host(const FuseCase& c, const std::string& target_clock, bool s
         {
             std::atexit(save_chip_at_exit);
             if (std::freopen(dir.file("answers").c_str(), "r", stdin) == nullptr) std::_Exit(98);
-            PlainUser user;
+            test::PlainUser user;
             test::start_on_fake_host(host, user, args, out_path, err_path);
         },
         ::testing::ExitedWithCode(c.status), "");

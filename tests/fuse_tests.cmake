@@ -6,6 +6,8 @@ lptprog_add_unit_test(fuse_tests fuse_reading_test.cpp)
 lptprog_add_program_test(fuse_program_tests fuse_e2e_test.cpp fuse_hardware_test.cpp
                          PART_CASES "Parts/*")
 target_link_libraries(fuse_program_tests PRIVATE lptprog_linux_start lptprog_sim)
-# The SCK pace that the fuses allow, by lptprog-sim on an ATtiny85 of each clock.
-lptprog_add_program_test(clock_pace_e2e_test clock_pace_e2e_test.cpp)
-target_link_libraries(clock_pace_e2e_test PRIVATE lptprog_sim)
+# The SCK pace that the fuses allow, by lptprog-sim on an ATtiny85 of each clock, and by the
+# start-up of the hardware programs in-process on a fake host, with EEPROM pages.
+lptprog_add_program_test(clock_pace_program_tests clock_pace_e2e_test.cpp
+                         attiny85_hardware_test.cpp)
+target_link_libraries(clock_pace_program_tests PRIVATE lptprog_linux_start lptprog_sim)
