@@ -132,7 +132,7 @@ void Bench::write_data(int port, std::uint8_t value)
 // phase it ends has lasted its time. A phase during which RESET was released is not timed.
 void Bench::hold_sck_phase(bool reset_held)
 {
-    if (sck_phase_ns_ != 0 && phase_timed_) {
+    if (phase_timed_) {
         const std::uint64_t due = phase_start_ + (sck_phase_ns_ + 999) / 1000;
         if (now_ < due) now_ = due;
     }

@@ -34,7 +34,9 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint64_t monotonic_ns() override { return now_ * 1000; }
     // From the first call on, each SCK phase lasts at least phase_ns, rounded up to whole
-    // accesses; before it, the bench keeps the pace of its accesses alone.
+    // accesses. Before it, each lasts at least the two accesses of the program's bit loop, as a
+    // real port holds every phase to the default clock's: an edge right after the last bit of an
+    // instruction waits for the phase to have lasted that long.
     void set_sck_phase_ns(std::uint64_t phase_ns) override { sck_phase_ns_ = phase_ns; }
 
     // Saves the chip file and closes the waveform, once; the bench keeps working without them.
@@ -53,6 +55,8 @@ public:
 
 private:
     static constexpr int NO_PORT = -1;
+    // Two accesses: an SCK phase of the program's bit loop, write and read or write and write.
+    static constexpr std::uint64_t BIT_LOOP_PHASE_NS = 2000;
 
     int port_of(std::uint16_t address) const;
     std::uint8_t status(int port) const;
@@ -70,9 +74,9 @@ private:
     int miso_port_ = NO_PORT;
     Target target_;
     std::uint64_t now_ = 0;
-    // The SCK phase that the program asked for (0: none), when the phase under way began, and
-    // whether RESET held the chip all through it.
-    std::uint64_t sck_phase_ns_ = 0;
+    // The SCK phase that the program asked for (the bit loop's until it asks), when the phase
+    // under way began, and whether RESET held the chip all through it.
+    std::uint64_t sck_phase_ns_ = BIT_LOOP_PHASE_NS;
     std::uint64_t phase_start_ = 0;
     bool phase_timed_ = false;
 

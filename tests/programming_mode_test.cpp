@@ -113,6 +113,20 @@ TEST_F(ProgrammingModeTest, chip_out_of_step_answers_after_an_extra_clock_per_fa
     EXPECT_EQ(events(), RESET_PULSE + ENABLE + SCK_PULSE + ENABLE + SCK_PULSE + ENABLED);
 }
 
+// On a chip of the factory's 1 MHz the extra clock follows the codes read after a failed attempt
+// at once; the port holds its low phase to two cycles of that clock, so the chip takes it and
+// enters at the default pace, with no crawl.
+TEST_F(ProgrammingModeTest, chip_on_1_mhz_out_of_step_enters_at_the_default_pace)
+{
+    bench::TargetFaults faults;
+    faults.sync_attempt = 3;
+    wire(faults, false, *bench::find_part("ATtiny85"));
+    const std::optional<DeviceCodes> codes =
+        enable_programming(*link, codes_entering_without_echo());
+    EXPECT_EQ(codes, (DeviceCodes{0x1E, 0x93, 0x0B}));
+    EXPECT_EQ(link->sck_phase_ns, DEFAULT_SCK_PHASE_NS);
+}
+
 // Whether the chip must enter is the program's to say: a row that needs programming mode enters
 // it only once.
 TEST_F(ProgrammingModeTest, second_entry_of_the_program_sends_and_prints_nothing)
