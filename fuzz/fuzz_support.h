@@ -57,6 +57,7 @@ public:
     std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint64_t monotonic_ns() override { return bench_.monotonic_ns(); }
+    void set_sck_phase_ns(std::uint64_t phase_ns) override { bench_.set_sck_phase_ns(phase_ns); }
     bench::Bench& bench() { return bench_; }
     // True when the run was cut short.
     bool spent() const { return accesses_ > BUDGET; }

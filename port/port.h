@@ -34,8 +34,9 @@ public:
     // that would have said why is over.
     virtual void cable_found(std::uint16_t /*base*/) {}
     // The shortest SCK high or low phase that the chip's clock allows, from now on: a port that
-    // paces its accesses holds each phase to it.
-    virtual void set_sck_phase_ns(std::uint64_t /*phase_ns*/) {}
+    // paces its accesses holds each phase to it, and one that stands in front of another passes
+    // it on. Every port says what it does with it: a pace lost on the way garbles a slow chip.
+    virtual void set_sck_phase_ns(std::uint64_t phase_ns) = 0;
 };
 
 }  // namespace lptprog

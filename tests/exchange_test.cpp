@@ -48,6 +48,7 @@ TEST_F(ExchangeTest, miso_is_read_after_each_rising_edge)
         }
         void write(std::uint16_t, std::uint8_t) override {}
         std::uint64_t monotonic_ns() override { return 0; }
+        void set_sck_phase_ns(std::uint64_t) override {}
         int reads = 0;
     } miso;
     test::LinkOnPort scripted{miso, reporter};

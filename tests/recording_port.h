@@ -41,6 +41,12 @@ public:
         log.push_back({true, address, value});
     }
 
+    // Passed on to the inner port, which paces; without one there is nothing to pace.
+    void set_sck_phase_ns(std::uint64_t phase_ns) override
+    {
+        if (inner_ != nullptr) inner_->set_sck_phase_ns(phase_ns);
+    }
+
     // The inner port's clock; without one, a microsecond per access as on the bench.
     std::uint64_t monotonic_ns() override
     {

@@ -47,6 +47,8 @@ public:
     }
 
     std::uint64_t monotonic_ns() override { return accesses_ * 1000; }
+    // No chip to pace for.
+    void set_sck_phase_ns(std::uint64_t) override {}
 
 private:
     std::FILE* file_;
