@@ -11,9 +11,9 @@ namespace lptprog {
 
 namespace {
 
+// As many at the crawl, after a RESET pulse of its own: a slow chip may be out of step as far as a
+// fast one.
 constexpr int ENABLE_ATTEMPTS = 10;
-// At the crawl each attempt takes tens of milliseconds: a few, after a RESET pulse of its own.
-constexpr int CRAWL_ATTEMPTS = 4;
 constexpr std::uint64_t CRAWL_PHASE_NS = sck_phase_ns(CRAWL_CLOCK_HZ);
 constexpr std::uint8_t PROGRAMMING_ENABLE[4] = {0xAC, 0x53, 0x00, 0x00};
 constexpr std::uint8_t CHIP_ERASE[4] = {0xAC, 0x80, 0x00, 0x00};
@@ -97,7 +97,7 @@ std::optional<DeviceCodes> enable_programming(Link& link,
     if (!link.pace_fixed && link.sck_phase_ns < CRAWL_PHASE_NS) {
         set_sck_pace(link, CRAWL_PHASE_NS, "the crawl, for a 32.768 kHz clock");
         reset_pulse(link);
-        if (std::optional<DeviceCodes> codes = attempt_entry(link, without_echo, CRAWL_ATTEMPTS)) {
+        if (std::optional<DeviceCodes> codes = attempt_entry(link, without_echo, ENABLE_ATTEMPTS)) {
             return codes;
         }
     }

@@ -175,16 +175,16 @@ TEST_F(ProgrammingModeTest, chip_erase_releases_reset_then_enters_programming_mo
     EXPECT_EQ(bench->chip(), bench::Chip{});
 }
 
-TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_four_at_a_crawl)
+TEST_F(ProgrammingModeTest, silent_chip_gets_ten_attempts_and_ten_clocks_then_as_many_at_a_crawl)
 {
     wire({}, true);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(enable_programming(*link, ONLY_THE_ECHO));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip can not be enabled...\n");
     EXPECT_FALSE(link->chip_enabled);
-    // 3 reset writes, 10 x (96 + 2); at the crawl 3 reset writes, 4 x (96 + 2); the final 0x00.
+    // 3 reset writes, 10 x (96 + 2); at the crawl the same again; the final 0x00.
     const std::vector<std::uint8_t> writes = recorder->writes_to(LPT1_BASE);
-    EXPECT_EQ(writes.size(), 1379u);
+    EXPECT_EQ(writes.size(), 1967u);
     EXPECT_EQ(writes.back(), 0x00);
 }
 
@@ -242,7 +242,7 @@ TEST_F(ChipWithoutEchoTest, silent_chip_gets_its_codes_read_after_each_attempt_t
     for (int attempt = 1; attempt <= 10; ++attempt) expected = expected + ENABLED + SCK_PULSE;
     // Again at the crawl.
     expected = expected + RESET_PULSE;
-    for (int attempt = 1; attempt <= 4; ++attempt) expected = expected + ENABLED + SCK_PULSE;
+    for (int attempt = 1; attempt <= 10; ++attempt) expected = expected + ENABLED + SCK_PULSE;
     EXPECT_EQ(events(), expected + Events{"write 00"});
 }
 
