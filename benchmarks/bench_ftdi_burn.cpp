@@ -6,7 +6,8 @@
 // each byte: two per bit, each held a phase) at the pin rate in use, and a round trip for each
 // FIFO's worth of them the cable sends. The polls of a page's write overlap its 4.5 ms and are not
 // in the floor. Also the USB round trips the burn took per page.
-// At the factory clock (1 MHz) and at the 8 and 16 MHz a board's crystal gives.
+// On the factory clock (1 MHz) and on the 8 MHz RC oscillator undivided (low fuse e2): the target
+// misses SCK edges closer than two of its cycles, so the pace must fit the chip's clock.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -33,8 +34,10 @@
 namespace {
 
 using namespace lptprog;
-using benchmarks::image_of_a_program;
-using benchmarks::QuietStdout;
+using benchmarks::attiny85_on;
+using benchmarks::burn_whole_flash;
+using benchmarks::exchanges_per_page;
+using benchmarks::instructions_per_page;
 
 constexpr double PAGE_WRITE_SECONDS = 4.5e-3;
 constexpr double BITS_PER_INSTRUCTION = 32;
@@ -51,37 +54,23 @@ void full_attiny85_burn_through_the_ftdi_cable(benchmark::State& state)
     for (auto _ : state) {
         const test::ScratchFolder dir;
         test::FakeHost host(dir.path(), nullptr);
-        test::TargetOnPins target{bench::Chip(*bench::find_part("ATtiny85"))};
+        test::TargetOnPins target{attiny85_on(target_clock_hz)};
         test::FakeFtdi ftdi(host, &target);
         ftdi.adapters = {test::FakeFtdi::Adapter{}};
         ftdi.adapters[0].serial = "A10K3XQJ";
         Reporter reporter;
         FtdiCable cable(ftdi, host, reporter, FtdiCableConfig{"i:0x0403:0x6001"}, "lptprog",
                         sck_phase_ns(target_clock_hz));
-        Link link(cable, reporter);
-        if (!cable.probe(1)) state.SkipWithError("no cable");
-        cable.use(1);
-        link.cable_lpt = 1;
-        const QuietStdout quiet;
-        if (!enable_programming(link, codes_entering_without_echo()) ||
-            !chip_erase(link, part.waits.erase_us, codes_entering_without_echo()))
-            state.SkipWithError("no chip");
-        const MemoryImage burnt = image_of_a_program(part.flash_words);
-        const std::uint64_t start_ns = host.now_ns;
-        const std::uint64_t start_reads = ftdi.reads;
-        if (!burn_memory(link, part, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
-            state.SkipWithError("the burn failed");
-        for (std::size_t a = 0; a < part.flash_words; ++a) {
-            if (target.chip().flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");
-        }
+        std::uint64_t start_ns = 0;
+        std::uint64_t start_reads = 0;
+        burn_whole_flash(state, cable, part, target.chip(), [&] {
+            start_ns = host.now_ns;
+            start_reads = ftdi.reads;
+        });
         if (ftdi.fifo_overflows != 0) state.SkipWithError("the FIFO overflowed");
         pages = static_cast<double>(part.flash_words / part.page_words);
-        // Per page: a load of each byte, the commit, and a read of each byte.
-        const double instructions = pages * (4.0 * part.page_words + 1);
-        const std::size_t batch = cable.batch_limit();
-        const double needed_round_trips =
-            pages * static_cast<double>((2 * part.page_words + 1 + batch - 1) / batch +
-                                        (2 * part.page_words + batch - 1) / batch);
+        const double instructions = pages * instructions_per_page(part);
+        const double needed_round_trips = pages * exchanges_per_page(part, cable.batch_limit());
         const double rate = static_cast<double>(ftdi.pin_rate());
         const double states = instructions * 2 * BITS_PER_INSTRUCTION * cable.states_per_phase();
         burn_seconds += static_cast<double>(host.now_ns - start_ns) * 1e-9;
@@ -101,7 +90,6 @@ void full_attiny85_burn_through_the_ftdi_cable(benchmark::State& state)
 BENCHMARK(full_attiny85_burn_through_the_ftdi_cable)
     ->Arg(1)
     ->Arg(8)
-    ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

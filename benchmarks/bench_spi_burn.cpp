@@ -6,7 +6,8 @@
 // read-back of each byte) at the SCK rate in use, and the cost the fake counts for each message
 // those take, in batches as large as the cable sends. The polls of a page's write overlap its
 // 4.5 ms and are not in the floor.
-// At the factory clock (1 MHz) and at the 8 and 16 MHz a board's crystal gives.
+// On the factory clock (1 MHz) and on the 8 MHz RC oscillator undivided (low fuse e2): the target
+// misses SCK edges closer than two of its cycles, so the pace must fit the chip's clock.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -34,8 +35,10 @@
 namespace {
 
 using namespace lptprog;
-using benchmarks::image_of_a_program;
-using benchmarks::QuietStdout;
+using benchmarks::attiny85_on;
+using benchmarks::burn_whole_flash;
+using benchmarks::exchanges_per_page;
+using benchmarks::instructions_per_page;
 
 constexpr double PAGE_WRITE_SECONDS = 4.5e-3;
 constexpr double BITS_PER_INSTRUCTION = 32;
@@ -53,38 +56,25 @@ void full_attiny85_burn_through_the_spi_cable(benchmark::State& state)
         const test::ScratchFolder dir;
         test::FakeHost host(dir.path(), nullptr);
         host.ioctl_ns = 100;
-        test::TargetOnPins target{bench::Chip(*bench::find_part("ATtiny85"))};
+        test::TargetOnPins target{attiny85_on(target_clock_hz)};
         test::FakeGpioChip gpio_chip(host, 0, &target);
         test::FakeSpidev spidev(host, 0, 0, &target);
         Reporter reporter;
         SpiCable cable(host, reporter,
                        {"spidev0.0", "gpiochip0", test::FakeGpioChip::RESET_LINE, 1}, "lptprog",
                        host.paths, sck_phase_ns(target_clock_hz));
-        Link link(cable, reporter);
-        if (!cable.probe(1)) state.SkipWithError("no cable");
-        cable.use(1);
-        link.cable_lpt = 1;
-        const QuietStdout quiet;
-        if (!enable_programming(link, codes_entering_without_echo()) ||
-            !chip_erase(link, part.waits.erase_us, codes_entering_without_echo()))
-            state.SkipWithError("no chip");
-        const MemoryImage burnt = image_of_a_program(part.flash_words);
-        const std::uint64_t start_ns = host.now_ns;
-        const std::uint64_t start_messages = spidev.messages;
-        const std::uint64_t start_transfers = spidev.transfers;
-        if (!burn_memory(link, part, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
-            state.SkipWithError("the burn failed");
-        for (std::size_t a = 0; a < part.flash_words; ++a) {
-            if (target.chip().flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");
-        }
+        std::uint64_t start_ns = 0;
+        std::uint64_t start_messages = 0;
+        std::uint64_t start_transfers = 0;
+        burn_whole_flash(state, cable, part, target.chip(), [&] {
+            start_ns = host.now_ns;
+            start_messages = spidev.messages;
+            start_transfers = spidev.transfers;
+        });
         const double burn_messages = static_cast<double>(spidev.messages - start_messages);
         const double pages = static_cast<double>(part.flash_words / part.page_words);
-        // Per page: a load of each byte, the commit, and a read of each byte.
-        const double instructions = pages * (4.0 * part.page_words + 1);
-        const std::size_t batch = cable.batch_limit();
-        const double needed_messages =
-            pages * static_cast<double>((2 * part.page_words + 1 + batch - 1) / batch +
-                                        (2 * part.page_words + batch - 1) / batch);
+        const double instructions = pages * instructions_per_page(part);
+        const double needed_messages = pages * exchanges_per_page(part, cable.batch_limit());
         const double rate = static_cast<double>(spidev.last_speed_hz);
         burn_seconds += static_cast<double>(host.now_ns - start_ns) * 1e-9;
         floor_seconds +=
@@ -105,7 +95,6 @@ void full_attiny85_burn_through_the_spi_cable(benchmark::State& state)
 BENCHMARK(full_attiny85_burn_through_the_spi_cable)
     ->Arg(1)
     ->Arg(8)
-    ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

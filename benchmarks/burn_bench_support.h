@@ -1,16 +1,27 @@
-// What the burn benchmarks share: a program's image for the whole flash, and a burn's progress
-// dots kept off the benchmark's own output.
+// What the burn benchmarks share: a program's image for the whole flash, a burn's progress dots
+// kept off the benchmark's own output, and a whole-flash burn through a cable of its own.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
+#include "burn/burn.h"
+#include "device/part.h"
+#include "device/programming_mode.h"
 #include "image/memory_image.h"
+#include "image/memory_kind.h"
+#include "link/link.h"
+#include "port/cable.h"
+#include "process/reporter.h"
+#include "sim/chip.h"
+#include "sim/part.h"
 
 namespace lptprog::benchmarks {
 
@@ -54,6 +65,55 @@ inline MemoryImage image_of_a_program(std::uint32_t words)
     image.start = 0;
     image.end = words - 1;
     return image;
+}
+
+// The cable put to use as LPT1, the chip (`chip`, the target behind it) entered and erased, then a
+// program burnt over part's whole flash and compared with the chip; `before_burn` runs just before
+// the burn, to take the counters' starting values. A step that fails ends the run with its error.
+inline void burn_whole_flash(benchmark::State& state, Cable& cable, const Part& part,
+                             const bench::Chip& chip, const std::function<void()>& before_burn)
+{
+    Reporter reporter;
+    Link link(cable, reporter);
+    if (!cable.probe(1)) state.SkipWithError("no cable");
+    cable.use(1);
+    link.cable_lpt = 1;
+    const QuietStdout quiet;
+    if (!enable_programming(link, codes_entering_without_echo()) ||
+        !chip_erase(link, part.waits.erase_us, codes_entering_without_echo()))
+        state.SkipWithError("no chip");
+    const MemoryImage burnt = image_of_a_program(part.flash_words);
+    before_burn();
+    if (!burn_memory(link, part, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM, burnt))
+        state.SkipWithError("the burn failed");
+    for (std::size_t a = 0; a < part.flash_words; ++a) {
+        if (chip.flash[a] != burnt.words[a]) state.SkipWithError("the chip differs");
+    }
+}
+
+// An ATtiny85 on its 8 MHz RC oscillator, divided by 8 as it leaves the factory for `clock_hz`
+// 1 MHz, undivided for 8 MHz.
+inline bench::Chip attiny85_on(std::uint64_t clock_hz)
+{
+    bench::Chip chip(*bench::find_part("ATtiny85"));
+    chip.fuses[bench::FUSE_LOW] = clock_hz >= 8'000'000 ? 0xE2 : 0x62;
+    return chip;
+}
+
+// The instructions of a page-mode burn's page: a load of each byte and the commit, then a read of
+// each byte.
+inline double instructions_per_page(const Part& part)
+{
+    return 4.0 * part.page_words + 1;
+}
+
+// The exchanges a page needs at the least with `batch` instructions to one: its loads and commit,
+// then its read-back.
+inline double exchanges_per_page(const Part& part, std::size_t batch)
+{
+    const std::size_t loads = 2 * part.page_words + 1;
+    const std::size_t reads = 2 * part.page_words;
+    return static_cast<double>((loads + batch - 1) / batch + (reads + batch - 1) / batch);
 }
 
 }  // namespace lptprog::benchmarks
