@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "port_policy/lpt_report.h"
 #include "process/stop_signals.h"
 
 namespace lptprog {
@@ -26,7 +25,6 @@ constexpr std::uint64_t SLOWEST_BAUDRATE = 300;
 constexpr std::uint8_t LATENCY_MS = 1;
 // A read that brings nothing back for this long means the adapter stopped answering.
 constexpr std::uint64_t READ_GIVE_UP_NS = 1'000'000'000;
-constexpr std::uint64_t ACCESS_NS = 1000;
 constexpr int INSTRUCTION_BITS = 32;
 
 constexpr int FTDI_VENDOR = 0x0403;
@@ -141,11 +139,9 @@ IdDescription read_ids(const std::string& description)
 
 FtdiCable::FtdiCable(FtdiUsb& usb, Host& host, Reporter& reporter, FtdiCableConfig config,
                      std::string program_name, std::uint64_t sck_phase_ns)
-    : usb_(usb),
-      host_(host),
-      reporter_(reporter),
-      config_(std::move(config)),
-      program_name_(std::move(program_name))
+    : BoardCable(host, reporter, std::move(program_name), config.lpt),
+      usb_(usb),
+      config_(std::move(config))
 {
     set_sck_phase_ns(sck_phase_ns);
 }
@@ -235,42 +231,10 @@ std::string FtdiCable::setup()
     return move({pins(false, false, false)}, samples);
 }
 
-bool FtdiCable::probe(int lpt)
-{
-    if (lpt != config_.lpt) return false;
-    open();
-    return state_ == State::OPEN;
-}
-
 std::string FtdiCable::location(int /*lpt*/)
 {
     if (chip_ == FtdiChip::OTHER) return "FTDI " + config_.device;
     return "FTDI " + chip_name(chip_) + " " + (serial_.empty() ? config_.device : serial_);
-}
-
-std::string FtdiCable::unreachable_report(int lpt)
-{
-    if (lpt != config_.lpt || reason_.empty()) return {};
-    return lpt_report(program_name_, lpt, location(lpt), reason_);
-}
-
-void FtdiCable::use(int lpt)
-{
-    in_run_ = lpt == config_.lpt;
-}
-
-// Each call lasts an access's time, as on the parallel port: the exit handler's thousand calls
-// still give the chip a millisecond before it is let run.
-void FtdiCable::hold_reset()
-{
-    set_reset(false);
-    pause(1);
-}
-
-void FtdiCable::release_reset()
-{
-    set_reset(true);
-    pause(1);
 }
 
 // Bit-bang gives the one extra SCK pulse that moves the chip by a bit.
@@ -280,13 +244,6 @@ void FtdiCable::resynchronise(std::int64_t settle_accesses)
     pause(settle_accesses);
     set_states(false);
     pause(settle_accesses);
-}
-
-Answer FtdiCable::exchange(const Instruction& instruction)
-{
-    Answer answer{};
-    exchange_batch(&instruction, &answer, 1);
-    return answer;
 }
 
 std::size_t FtdiCable::batch_limit() const
@@ -361,19 +318,6 @@ void FtdiCable::set_sck_phase_ns(std::uint64_t phase_ns)
     }
 }
 
-void FtdiCable::pause(std::int64_t accesses)
-{
-    if (accesses <= 0) return;
-    wait_until(host_.monotonic_ns() + static_cast<std::uint64_t>(accesses) * ACCESS_NS);
-}
-
-void FtdiCable::wait_until(std::uint64_t deadline_ns)
-{
-    do {
-        stop_if_signalled();
-    } while (host_.monotonic_ns() < deadline_ns);
-}
-
 // One round trip: the states out, and a sample back for each.
 std::string FtdiCable::move(const std::vector<std::uint8_t>& states,
                             std::vector<std::uint8_t>& samples)
@@ -422,6 +366,18 @@ void FtdiCable::set_states(bool sck)
     if (const std::string reason = move(states, samples); !reason.empty()) failed(reason);
 }
 
+bool FtdiCable::reachable()
+{
+    open();
+    return state_ == State::OPEN;
+}
+
+void FtdiCable::close_devices()
+{
+    if (state_ == State::OPEN) usb_.close();
+    state_ = State::UNREACHABLE;
+}
+
 void FtdiCable::set_reset(bool high)
 {
     stop_if_signalled();
@@ -429,22 +385,6 @@ void FtdiCable::set_reset(bool high)
     if (state_ != State::OPEN || high == reset_high_) return;
     reset_high_ = high;
     set_states(false);
-}
-
-void FtdiCable::failed(const std::string& reason)
-{
-    give_up(reason);
-    if (!in_run_) return;
-    // Said where it happens: the operator would otherwise see only a byte that does not verify.
-    reporter_.error("%s\n",
-                    lpt_report(program_name_, config_.lpt, location(config_.lpt), reason_).c_str());
-}
-
-void FtdiCable::give_up(const std::string& reason)
-{
-    if (state_ == State::OPEN) usb_.close();
-    state_ = State::UNREACHABLE;
-    reason_ = reason;
 }
 
 }  // namespace lptprog

@@ -16,6 +16,7 @@
 
 #include "port/cable.h"
 #include "port/target_clock.h"
+#include "port_linux/board_cable.h"
 #include "port_linux/ftdi_usb.h"
 #include "port_linux/host.h"
 #include "port_policy/ftdi_variable.h"
@@ -23,7 +24,7 @@
 
 namespace lptprog {
 
-class FtdiCable final : public Cable {
+class FtdiCable final : public BoardCable {
 public:
     // The cable stands in for LPT config.lpt, on `usb`; time is the host's clock. A failure once
     // it is found is reported through `reporter`, in a line that begins with `program_name`.
@@ -41,26 +42,14 @@ public:
     // before lent privileges are given up.
     void open();
 
-    bool probe(int lpt) override;
     std::string location(int lpt) override;
-    std::string unreachable_report(int lpt) override;
-    void use(int lpt) override;
 
-    void hold_reset() override;
-    void release_reset() override;
     void resynchronise(std::int64_t settle_accesses) override;
-    Answer exchange(const Instruction& instruction) override;
     std::size_t batch_limit() const override;
     void exchange_batch(const Instruction* instructions, Answer* answers,
                         std::size_t count) override;
     void set_sck_phase_ns(std::uint64_t phase_ns) override;
 
-    void pause(std::int64_t accesses) override;
-    void wait_until(std::uint64_t deadline_ns) override;
-    std::uint64_t now_ns() override { return host_.monotonic_ns(); }
-
-    // The LPT number that the cable stands in for.
-    int lpt() const { return config_.lpt; }
     // The rate handed to ftdi_set_baudrate, and how many pin states each SCK phase takes.
     int baudrate() const { return baudrate_; }
     int states_per_phase() const { return states_per_phase_; }
@@ -74,15 +63,12 @@ private:
     std::string move(const std::vector<std::uint8_t>& states, std::vector<std::uint8_t>& samples);
     std::uint8_t pins(bool reset, bool sck, bool mosi) const;
     void set_states(bool sck);
-    void set_reset(bool high);
-    void failed(const std::string& reason);
-    void give_up(const std::string& reason);
+    bool reachable() override;
+    void set_reset(bool high) override;
+    void close_devices() override;
 
     FtdiUsb& usb_;
-    Host& host_;
-    Reporter& reporter_;
     const FtdiCableConfig config_;
-    const std::string program_name_;
     int baudrate_ = 0;
     int states_per_phase_ = 1;
     State state_ = State::UNOPENED;
@@ -90,8 +76,6 @@ private:
     std::string serial_;
     // RESET is taken low.
     bool reset_high_ = false;
-    std::string reason_;
-    bool in_run_ = false;
 };
 
 }  // namespace lptprog

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "port_policy/cable_fields.h"
-#include "port_policy/lpt_report.h"
 #include "process/stop_signals.h"
 
 namespace lptprog {
@@ -76,10 +75,8 @@ std::size_t batch_limit_of(Host& host, const HostPaths& paths)
 
 SpiCable::SpiCable(Host& host, Reporter& reporter, SpiCableConfig config, std::string program_name,
                    HostPaths paths, std::uint64_t sck_phase_ns)
-    : host_(host),
-      reporter_(reporter),
+    : BoardCable(host, reporter, std::move(program_name), config.lpt),
       config_(std::move(config)),
-      program_name_(std::move(program_name)),
       device_(paths.dev + "/" + config_.device),
       reset_line_(host, paths.dev, config_.chip, {{config_.reset, "reset", true}}),
       batch_limit_(batch_limit_of(host, paths)),
@@ -150,41 +147,9 @@ std::string SpiCable::set_mode(unsigned long request, std::uint8_t value, const 
     return device_ + ": the controller refuses " + what + " (" + std::strerror(-result) + ")";
 }
 
-bool SpiCable::probe(int lpt)
-{
-    if (lpt != config_.lpt) return false;
-    open();
-    return state_ == State::OPEN;
-}
-
 std::string SpiCable::location(int /*lpt*/)
 {
     return "SPI " + config_.device;
-}
-
-std::string SpiCable::unreachable_report(int lpt)
-{
-    if (lpt != config_.lpt || reason_.empty()) return {};
-    return lpt_report(program_name_, lpt, location(lpt), reason_);
-}
-
-void SpiCable::use(int lpt)
-{
-    in_run_ = lpt == config_.lpt;
-}
-
-// Each call lasts an access's time, as on the parallel port: the exit handler's thousand calls
-// still give the chip a millisecond before it is let run.
-void SpiCable::hold_reset()
-{
-    set_reset(false);
-    pause(1);
-}
-
-void SpiCable::release_reset()
-{
-    set_reset(true);
-    pause(1);
 }
 
 // The controller clocks whole bytes and cannot give the one extra SCK pulse that moves a chip by
@@ -197,13 +162,6 @@ void SpiCable::resynchronise(std::int64_t settle_accesses)
     pause(settle);
     set_reset(false);
     pause(settle);
-}
-
-Answer SpiCable::exchange(const Instruction& instruction)
-{
-    Answer answer{};
-    exchange_batch(&instruction, &answer, 1);
-    return answer;
 }
 
 void SpiCable::exchange_batch(const Instruction* instructions, Answer* answers, std::size_t count)
@@ -239,17 +197,18 @@ void SpiCable::set_sck_phase_ns(std::uint64_t phase_ns)
     speed_hz_ = speed_for(phase_ns);
 }
 
-void SpiCable::pause(std::int64_t accesses)
+bool SpiCable::reachable()
 {
-    if (accesses <= 0) return;
-    wait_until(host_.monotonic_ns() + static_cast<std::uint64_t>(accesses) * ACCESS_NS);
+    open();
+    return state_ == State::OPEN;
 }
 
-void SpiCable::wait_until(std::uint64_t deadline_ns)
+void SpiCable::close_devices()
 {
-    do {
-        stop_if_signalled();
-    } while (host_.monotonic_ns() < deadline_ns);
+    state_ = State::UNREACHABLE;
+    reset_line_.close();
+    if (fd_ >= 0) host_.close(fd_);
+    fd_ = -1;
 }
 
 void SpiCable::set_reset(bool high)
@@ -262,24 +221,6 @@ void SpiCable::set_reset(bool high)
         return;
     }
     reset_high_ = high;
-}
-
-void SpiCable::failed(const std::string& reason)
-{
-    give_up(reason);
-    if (!in_run_) return;
-    // Said where it happens: the operator would otherwise see only a byte that does not verify.
-    reporter_.error("%s\n",
-                    lpt_report(program_name_, config_.lpt, location(config_.lpt), reason_).c_str());
-}
-
-void SpiCable::give_up(const std::string& reason)
-{
-    state_ = State::UNREACHABLE;
-    reason_ = reason;
-    reset_line_.close();
-    if (fd_ >= 0) host_.close(fd_);
-    fd_ = -1;
 }
 
 }  // namespace lptprog

@@ -13,6 +13,7 @@
 
 #include "port/cable.h"
 #include "port/target_clock.h"
+#include "port_linux/board_cable.h"
 #include "port_linux/gpio_lines.h"
 #include "port_linux/host.h"
 #include "port_policy/spi_variable.h"
@@ -20,7 +21,7 @@
 
 namespace lptprog {
 
-class SpiCable final : public Cable {
+class SpiCable final : public BoardCable {
 public:
     // The cable stands in for LPT config.lpt; a failure once it is found is reported through
     // `reporter`, in a line that begins with `program_name`. `sck_phase_ns` is the shortest SCK
@@ -37,26 +38,14 @@ public:
     // before lent privileges are given up.
     void open();
 
-    bool probe(int lpt) override;
     std::string location(int lpt) override;
-    std::string unreachable_report(int lpt) override;
-    void use(int lpt) override;
 
-    void hold_reset() override;
-    void release_reset() override;
     void resynchronise(std::int64_t settle_accesses) override;
-    Answer exchange(const Instruction& instruction) override;
     std::size_t batch_limit() const override { return batch_limit_; }
     void exchange_batch(const Instruction* instructions, Answer* answers,
                         std::size_t count) override;
     void set_sck_phase_ns(std::uint64_t phase_ns) override;
 
-    void pause(std::int64_t accesses) override;
-    void wait_until(std::uint64_t deadline_ns) override;
-    std::uint64_t now_ns() override { return host_.monotonic_ns(); }
-
-    // The LPT number that the cable stands in for.
-    int lpt() const { return config_.lpt; }
     // The SCK rate that the transfers ask the controller for.
     std::uint32_t speed_hz() const { return speed_hz_; }
 
@@ -66,14 +55,11 @@ private:
     std::string configure();
     std::string set_mode(unsigned long request, std::uint8_t value, const std::string& what);
     std::string transfer(const Instruction* instructions, Answer* answers, std::size_t count);
-    void set_reset(bool high);
-    void failed(const std::string& reason);
-    void give_up(const std::string& reason);
+    bool reachable() override;
+    void set_reset(bool high) override;
+    void close_devices() override;
 
-    Host& host_;
-    Reporter& reporter_;
     const SpiCableConfig config_;
-    const std::string program_name_;
     const std::string device_;
     GpioLines reset_line_;
     const std::size_t batch_limit_;
@@ -82,8 +68,6 @@ private:
     int fd_ = -1;
     // RESET is taken low.
     bool reset_high_ = false;
-    std::string reason_;
-    bool in_run_ = false;
 };
 
 }  // namespace lptprog
