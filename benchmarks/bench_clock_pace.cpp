@@ -22,7 +22,6 @@
 #include "device/programming_mode.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
-#include "link/exchange.h"
 #include "link/link.h"
 #include "link/sck_pace.h"
 #include "port/cable_wiring.h"
@@ -40,7 +39,9 @@
 namespace {
 
 using namespace lptprog;
+using benchmarks::eeprom_image;
 using benchmarks::image_of_a_program;
+using benchmarks::instruction_ns;
 using benchmarks::QuietStdout;
 
 // The shortest SCK phase that reached the cable while the chip was held in reset, on the host's
@@ -226,16 +227,6 @@ void rc_128_khz_full_flash_burn(benchmark::State& state)
 }
 BENCHMARK(rc_128_khz_full_flash_burn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Every byte of the EEPROM, none of them 0xFF, so that every byte is loaded.
-MemoryImage eeprom_image(std::uint32_t bytes)
-{
-    MemoryImage image;
-    for (std::uint32_t a = 0; a < bytes; ++a) image.words[a] = (a * 37u + 1u) % 0xFF;
-    image.start = 0;
-    image.end = bytes - 1;
-    return image;
-}
-
 struct EepromTimes {
     double write_s = 0;
     double instruction_s = 0;
@@ -253,11 +244,9 @@ std::optional<EepromTimes> full_eeprom_write(bool by_pages)
     if (!by_pages) written_as.eeprom_page_bytes = 0;
     Link& link = t85.on_port.link;
     EepromTimes times;
-    std::uint64_t start = t85.now_ns();
-    send_instruction(link, READ_DEVICE_CODE, 0x00, 0x00, 0x00);
-    times.instruction_s = static_cast<double>(t85.now_ns() - start) * 1e-9;
+    times.instruction_s = static_cast<double>(instruction_ns(link)) * 1e-9;
     const MemoryImage burnt = eeprom_image(part->eeprom_bytes);
-    start = t85.now_ns();
+    const std::uint64_t start = t85.now_ns();
     if (!burn_memory(link, written_as, EepromWrite::EVERY_BYTE, MemoryKind::FILE_EEPROM, burnt)) {
         return std::nullopt;
     }

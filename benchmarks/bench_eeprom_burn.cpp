@@ -15,7 +15,6 @@
 #include "device/programming_mode.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
-#include "link/exchange.h"
 #include "link/link.h"
 #include "link/register_cable.h"
 #include "sim/bench.h"
@@ -25,19 +24,11 @@
 namespace {
 
 using namespace lptprog;
+using benchmarks::eeprom_image;
+using benchmarks::instruction_ns;
 using benchmarks::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
-
-// Every byte of the EEPROM, none of them 0xFF, so that every byte is loaded.
-MemoryImage eeprom_image(std::uint32_t bytes)
-{
-    MemoryImage image;
-    for (std::uint32_t a = 0; a < bytes; ++a) image.words[a] = (a * 37u + 1u) % 0xFF;
-    image.start = 0;
-    image.end = bytes - 1;
-    return image;
-}
 
 // Floor of a page burn of every byte of the part's EEPROM, in port accesses.
 double eeprom_page_floor(const bench::Part& part, std::uint64_t instruction_accesses)
@@ -77,9 +68,7 @@ void full_eeprom_write(benchmark::State& state, const char* part_name, bool by_p
             state.SkipWithError("no chip");
             break;
         }
-        const std::uint64_t start = bench.now();
-        send_instruction(link, READ_DEVICE_CODE, 0x00, 0x00, 0x00);
-        instruction_accesses = bench.now() - start;
+        instruction_accesses = instruction_ns(link) / 1000;
         const std::uint64_t burn_start = bench.now();
         if (!burn_memory(link, written_as, EepromWrite::EVERY_BYTE, MemoryKind::FILE_EEPROM,
                          burnt)) {

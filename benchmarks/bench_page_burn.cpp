@@ -17,7 +17,6 @@
 #include "device/part.h"
 #include "device/programming_mode.h"
 #include "image/memory_kind.h"
-#include "link/exchange.h"
 #include "link/link.h"
 #include "link/register_cable.h"
 #include "port/cable_wiring.h"
@@ -29,17 +28,10 @@ namespace {
 
 using namespace lptprog;
 using benchmarks::image_of_a_program;
+using benchmarks::instruction_ns;
 using benchmarks::QuietStdout;
 
 constexpr double SECONDS_PER_ACCESS = 1e-6;
-
-// Port accesses of one instruction on the bench, as the exchange makes them now.
-std::uint64_t accesses_per_instruction(bench::Bench& bench, Link& link)
-{
-    const std::uint64_t start = bench.now();
-    send_instruction(link, READ_DEVICE_CODE, 0x00, 0x00, 0x00);
-    return bench.now() - start;
-}
 
 // Floor of a page-mode burn of every word of the part's flash, in port accesses.
 double page_burn_floor(const bench::Part& part, std::uint64_t instruction_accesses)
@@ -78,7 +70,7 @@ void full_burn(benchmark::State& state, const char* part_name)
             state.SkipWithError("no chip");
             break;
         }
-        instruction_accesses = accesses_per_instruction(bench, link);
+        instruction_accesses = instruction_ns(link) / 1000;
         const std::uint64_t burn_start = bench.now();
         if (!burn_memory(link, programmers_part, EepromWrite::EVERY_BYTE, MemoryKind::FILE_PROGRAM,
                          burnt)) {

@@ -36,12 +36,11 @@ namespace {
 
 using namespace lptprog;
 using benchmarks::attiny85_on;
+using benchmarks::BITS_PER_INSTRUCTION;
 using benchmarks::burn_whole_flash;
 using benchmarks::exchanges_per_page;
 using benchmarks::instructions_per_page;
-
-constexpr double PAGE_WRITE_SECONDS = 4.5e-3;
-constexpr double BITS_PER_INSTRUCTION = 32;
+using benchmarks::PAGE_WRITE_SECONDS;
 
 void full_attiny85_burn_through_the_spi_cable(benchmark::State& state)
 {

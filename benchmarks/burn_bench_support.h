@@ -13,10 +13,12 @@
 #include <iostream>
 
 #include "burn/burn.h"
+#include "device/device_codes.h"
 #include "device/part.h"
 #include "device/programming_mode.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
+#include "link/exchange.h"
 #include "link/link.h"
 #include "port/cable.h"
 #include "process/reporter.h"
@@ -24,6 +26,10 @@
 #include "sim/part.h"
 
 namespace lptprog::benchmarks {
+
+// The bench's page write, and the bits of an instruction, for the floors of the burns.
+constexpr double PAGE_WRITE_SECONDS = 4.5e-3;
+constexpr double BITS_PER_INSTRUCTION = 32;
 
 class QuietStdout {
 public:
@@ -65,6 +71,24 @@ inline MemoryImage image_of_a_program(std::uint32_t words)
     image.start = 0;
     image.end = words - 1;
     return image;
+}
+
+// Every byte of an EEPROM of `bytes` bytes, none of them 0xFF, so that every byte is loaded.
+inline MemoryImage eeprom_image(std::uint32_t bytes)
+{
+    MemoryImage image;
+    for (std::uint32_t a = 0; a < bytes; ++a) image.words[a] = (a * 37u + 1u) % 0xFF;
+    image.start = 0;
+    image.end = bytes - 1;
+    return image;
+}
+
+// Nanoseconds of the link's clock that one instruction takes, as the exchange makes it now.
+inline std::uint64_t instruction_ns(Link& link)
+{
+    const std::uint64_t start = link.now_ns();
+    send_instruction(link, READ_DEVICE_CODE, 0x00, 0x00, 0x00);
+    return link.now_ns() - start;
 }
 
 // The cable put to use as LPT1, the chip (`chip`, the target behind it) entered and erased, then a
