@@ -108,7 +108,7 @@ struct Attiny85OnFakePpdev {
     Attiny85OnFakePpdev(std::uint8_t low_fuse, std::optional<std::uint64_t> target_clock_hz,
                         std::uint64_t clock_read_ns)
         : machine(low_fuse, clock_read_ns),
-          port(machine.host, reporter, lpt_table, "lptprog", machine.host.paths,
+          port(machine.host, lpt_table, "lptprog", machine.host.paths,
                sck_phase_ns(target_clock_hz.value_or(DEFAULT_TARGET_CLOCK_HZ))),
           on_port(port, reporter)
     {

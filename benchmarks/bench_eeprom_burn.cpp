@@ -16,7 +16,8 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "link/link.h"
-#include "link/register_cable.h"
+#include "port/cable_wiring.h"
+#include "port/register_cable.h"
 #include "sim/bench.h"
 #include "sim/chip.h"
 #include "sim/part.h"
@@ -59,10 +60,10 @@ void full_eeprom_write(benchmark::State& state, const char* part_name, bool by_p
         bench::Bench bench(config, bench::Chip(*part));
         Reporter reporter;
         RegisterCable cable(bench, reporter);
-        Link link(cable, reporter);
+        Link link(cable, reporter, "lptprog");
         // The cable on LPT1, as the search leaves it.
-        link.cable_lpt = 1;
-        cable.use(link.cable_lpt);
+        cable.place_at(lpt_table[1]);
+        link.use_cable(cable, 1, "I/O base 0x378");
         const QuietStdout quiet;
         if (!enable_programming(link, codes_entering_without_echo())) {
             state.SkipWithError("no chip");

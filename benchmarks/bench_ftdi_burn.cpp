@@ -57,12 +57,13 @@ void full_attiny85_burn_through_the_ftdi_cable(benchmark::State& state)
         test::FakeFtdi ftdi(host, &target);
         ftdi.adapters = {test::FakeFtdi::Adapter{}};
         ftdi.adapters[0].serial = "A10K3XQJ";
-        Reporter reporter;
-        FtdiCable cable(ftdi, host, reporter, FtdiCableConfig{"i:0x0403:0x6001"}, "lptprog",
+        FtdiCable cable(ftdi, host, FtdiCableConfig{"i:0x0403:0x6001"}, "lptprog",
                         sck_phase_ns(target_clock_hz));
+        benchmarks::NoPorts no_ports;
+        BoardCableSearch search(cable, no_ports);
         std::uint64_t start_ns = 0;
         std::uint64_t start_reads = 0;
-        burn_whole_flash(state, cable, part, target.chip(), [&] {
+        burn_whole_flash(state, search, part, target.chip(), [&] {
             start_ns = host.now_ns;
             start_reads = ftdi.reads;
         });

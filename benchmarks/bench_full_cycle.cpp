@@ -133,11 +133,10 @@ void full_burn_through_the_linux_backend(benchmark::State& state)
 {
     const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
-    Reporter reporter;
     host.ioctl_ns = 100;
     test::CableOnFakePort cable;
     host.add_port(0, lpt_table[1]).wiring = &cable;
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
     burn_on_the_fake_clock(state, port, host, cable.chip());
 }
 BENCHMARK(full_burn_through_the_linux_backend)
@@ -161,12 +160,11 @@ void full_burn_through_the_gpio_cable(benchmark::State& state)
 {
     const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
-    Reporter reporter;
     host.ioctl_ns = 100;
     test::TargetOnPins target;
     test::FakeGpioChip chip(host, 0, &target);
-    LinuxPort others(host, reporter, lpt_table, "lptprog", host.paths);
-    GpioCable cable(host, reporter, pi_spi_pins(), "lptprog", lpt_table[1], host.paths);
+    LinuxPort others(host, lpt_table, "lptprog", host.paths);
+    GpioCable cable(host, pi_spi_pins(), host.paths);
     GpioPort port(others, cable, 1, lpt_table[1], "lptprog");
     burn_on_the_fake_clock(state, port, host, target.chip());
 }
@@ -181,10 +179,9 @@ void gpio_cable_access_on_the_fake_host(benchmark::State& state)
 {
     const test::ScratchFolder dir;
     test::FakeHost host(dir.path(), nullptr);
-    Reporter reporter;
     host.ioctl_ns = static_cast<std::uint64_t>(state.range(0));
     test::FakeGpioChip chip(host, 0, nullptr);
-    GpioCable cable(host, reporter, pi_spi_pins(), "lptprog", lpt_table[1], host.paths);
+    GpioCable cable(host, pi_spi_pins(), host.paths);
     cable.read(2);
     const std::uint64_t start = host.now_ns;
     std::int64_t accesses = 0;

@@ -18,8 +18,8 @@
 #include "device/programming_mode.h"
 #include "image/memory_kind.h"
 #include "link/link.h"
-#include "link/register_cable.h"
 #include "port/cable_wiring.h"
+#include "port/register_cable.h"
 #include "sim/bench.h"
 #include "sim/chip.h"
 #include "sim/part.h"
@@ -60,10 +60,10 @@ void full_burn(benchmark::State& state, const char* part_name)
         bench::Bench bench(config, bench::Chip(*part));
         Reporter reporter;
         RegisterCable cable(bench, reporter);
-        Link link(cable, reporter);
+        Link link(cable, reporter, "lptprog");
         // The cable on LPT1, as the search leaves it.
-        link.cable_lpt = 1;
-        cable.use(link.cable_lpt);
+        cable.place_at(lpt_table[1]);
+        link.use_cable(cable, 1, "I/O base 0x378");
         const QuietStdout quiet;
         if (!enable_programming(link, codes_entering_without_echo()) ||
             !chip_erase(link, programmers_part.waits.erase_us, codes_entering_without_echo())) {

@@ -8,8 +8,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "link/register_cable.h"
 #include "port/access_pacer.h"
+#include "port/register_cable.h"
 #include "port_linux/host.h"
 #include "process/reporter.h"
 #include "sim/bench.h"
@@ -26,7 +26,11 @@ constexpr int LPT1 = 1;
 std::uint8_t send(RegisterCable& cable, std::uint8_t cmd, std::uint8_t adr_hi, std::uint8_t adr_lo,
                   std::uint8_t data)
 {
-    return cable.exchange({cmd, adr_hi, adr_lo, data})[3];
+    const lptprog::Instruction instruction = {cmd, adr_hi, adr_lo, data};
+    lptprog::Answer answer{};
+    // The bench never fails.
+    static_cast<void>(cable.exchange(&instruction, &answer, 1));
+    return answer[3];
 }
 
 void report_per_access(benchmark::State& state, const Bench& bench, std::uint64_t start)
@@ -42,8 +46,8 @@ void delay_loop(benchmark::State& state)
     Bench bench(BenchConfig{});
     lptprog::Reporter reporter;
     RegisterCable cable(bench, reporter);
-    cable.use(LPT1);
-    for (auto _ : state) cable.pause(1000);
+    cable.place_at(lptprog::lpt_table[LPT1]);
+    for (auto _ : state) static_cast<void>(cable.pause(1000 * lptprog::ACCESS_NS));
     report_per_access(state, bench, 0);
 }
 BENCHMARK(delay_loop);
@@ -54,10 +58,10 @@ void program_and_poll(benchmark::State& state)
     Bench bench(BenchConfig{});
     lptprog::Reporter reporter;
     RegisterCable cable(bench, reporter);
-    cable.use(LPT1);
-    cable.hold_reset();
-    cable.release_reset();
-    cable.hold_reset();
+    cable.place_at(lptprog::lpt_table[LPT1]);
+    static_cast<void>(cable.hold_reset(0));
+    static_cast<void>(cable.release_reset());
+    static_cast<void>(cable.hold_reset(0));
     send(cable, 0xAC, 0x53, 0x00, 0x00);
     if (send(cable, 0x30, 0x00, 0x00, 0x00) != 0x1E) state.SkipWithError("no programming mode");
     const std::uint64_t start = bench.now();
@@ -66,7 +70,7 @@ void program_and_poll(benchmark::State& state)
         const auto hi = static_cast<std::uint8_t>((address >> 8) & 0x01);
         const auto lo = static_cast<std::uint8_t>(address & 0xFF);
         send(cable, 0xC0, hi, lo, 0x5A);
-        cable.pause(2000);
+        static_cast<void>(cable.pause(2000 * lptprog::ACCESS_NS));
         while (send(cable, 0xA0, hi, lo, 0x00) != 0x5A) {
         }
         address = (address + 1) % 512;

@@ -58,14 +58,14 @@ void full_attiny85_burn_through_the_spi_cable(benchmark::State& state)
         test::TargetOnPins target{attiny85_on(target_clock_hz)};
         test::FakeGpioChip gpio_chip(host, 0, &target);
         test::FakeSpidev spidev(host, 0, 0, &target);
-        Reporter reporter;
-        SpiCable cable(host, reporter,
-                       {"spidev0.0", "gpiochip0", test::FakeGpioChip::RESET_LINE, 1}, "lptprog",
-                       host.paths, sck_phase_ns(target_clock_hz));
+        SpiCable cable(host, {"spidev0.0", "gpiochip0", test::FakeGpioChip::RESET_LINE, 1},
+                       "lptprog", host.paths, sck_phase_ns(target_clock_hz));
+        benchmarks::NoPorts no_ports;
+        BoardCableSearch search(cable, no_ports);
         std::uint64_t start_ns = 0;
         std::uint64_t start_messages = 0;
         std::uint64_t start_transfers = 0;
-        burn_whole_flash(state, cable, part, target.chip(), [&] {
+        burn_whole_flash(state, search, part, target.chip(), [&] {
             start_ns = host.now_ns;
             start_messages = spidev.messages;
             start_transfers = spidev.transfers;

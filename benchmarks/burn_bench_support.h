@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <string>
 
 #include "burn/burn.h"
 #include "device/device_codes.h"
@@ -18,9 +19,10 @@
 #include "device/programming_mode.h"
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
+#include "link/cable.h"
 #include "link/exchange.h"
 #include "link/link.h"
-#include "port/cable.h"
+#include "port/cable_search.h"
 #include "process/reporter.h"
 #include "sim/chip.h"
 #include "sim/part.h"
@@ -91,18 +93,23 @@ inline std::uint64_t instruction_ns(Link& link)
     return link.now_ns() - start;
 }
 
-// The cable put to use as LPT1, the chip (`chip`, the target behind it) entered and erased, then a
+// A host without parallel ports, beside a cable of a board's own.
+class NoPorts final : public CableSearch {
+public:
+    Cable* probe(int, std::string&) override { return nullptr; }
+};
+
+// The cable found as LPT1, the chip (`chip`, the target behind it) entered and erased, then a
 // program burnt over part's whole flash and compared with the chip; `before_burn` runs just before
 // the burn, to take the counters' starting values. A step that fails ends the run with its error.
-inline void burn_whole_flash(benchmark::State& state, Cable& cable, const Part& part,
+inline void burn_whole_flash(benchmark::State& state, CableSearch& search, const Part& part,
                              const bench::Chip& chip, const std::function<void()>& before_burn)
 {
     Reporter reporter;
-    Link link(cable, reporter);
-    if (!cable.probe(1)) state.SkipWithError("no cable");
-    cable.use(1);
-    link.cable_lpt = 1;
+    Link link(search, reporter, "lptprog");
+    link.lpt_number = 1;
     const QuietStdout quiet;
+    if (!find_cable(link)) state.SkipWithError("no cable");
     if (!enable_programming(link, codes_entering_without_echo()) ||
         !chip_erase(link, part.waits.erase_us, codes_entering_without_echo()))
         state.SkipWithError("no chip");

@@ -21,7 +21,7 @@ void wait_while_busy(Link& link, std::uint64_t started_ns, std::uint32_t wait_us
 {
     const std::uint64_t given_up_ns = give_up_ns(started_ns, wait_us);
     while ((send_instruction(link, POLL_READY_BUSY, 0x00, 0x00, 0x00).r4 & BUSY) != 0 &&
-           link.now_ns() < given_up_ns) {
+           !link.failed() && link.now_ns() < given_up_ns) {
     }
 }
 

@@ -21,11 +21,13 @@ void show_device_codes(Link& link, const Part& part)
 {
     link.reporter.note("Device codes:");
     const DeviceCodes codes = read_device_codes(link, [&link](std::uint8_t code) {
+        // A code read after a failure of the cable is not the chip's.
+        if (link.failed()) return;
         port_delay(link, 4);
         link.reporter.note(" %02x", code);
     });
     // The AT90S8515's line has always ended with its codes.
-    if (codes == part.signature && !part.keeps_original_behaviour) {
+    if (codes == part.signature && !part.keeps_original_behaviour && !link.failed()) {
         link.reporter.note(" (%s)", part.name);
     }
     link.reporter.note("\n");

@@ -25,7 +25,7 @@ constexpr std::uint8_t READ_LOCK_BYTE = 0x58;
 
 }  // namespace
 
-void send_lock_bits(Link& link, const Part& part, LockMode mode)
+bool send_lock_bits(Link& link, const Part& part, LockMode mode)
 {
     const bool read_too = mode == LockMode::WRITE_AND_READ;
     if (part.lock == LockEncoding::AT90S) {
@@ -36,6 +36,7 @@ void send_lock_bits(Link& link, const Part& part, LockMode mode)
         send_instruction(link, WRITE_LOCK_BITS, WRITE_LOCK_BYTE, 0x00, 0xFF & ~programmed);
     }
     wait_write_time(link, part.waits.fuse_us);
+    return !link.failed();
 }
 
 bool read_protected(Link& link, const Part& part, const DeviceCodes& codes)

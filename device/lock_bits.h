@@ -15,8 +15,8 @@ enum class LockMode {
 };
 
 // Sends the part's Write Lock Bits instruction for mode, every other lock bit left alone, and
-// waits for the chip to take it.
-void send_lock_bits(Link& link, const Part& part, LockMode mode);
+// waits for the chip to take it. False when the cable failed.
+[[nodiscard]] bool send_lock_bits(Link& link, const Part& part, LockMode mode);
 
 // Whether the chip says that its contents cannot be read: its codes, as it answered them at its
 // entry into programming mode, are the 00 01 02 of a read-locked AT90S, or, on a part with a

@@ -63,7 +63,8 @@ void wait_for_page(Link& link, const Part& part, std::uint16_t first, std::uint1
     }
     // Polling ends when the byte shows, however long past the datasheet's wait a slow chip takes.
     const std::uint64_t given_up_ns = give_up_ns(committed_ns, wait_us);
-    while (read_flash(link, cmd, address) != value && link.now_ns() < given_up_ns) {
+    while (read_flash(link, cmd, address) != value && !link.failed() &&
+           link.now_ns() < given_up_ns) {
     }
 }
 

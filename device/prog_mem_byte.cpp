@@ -1,5 +1,7 @@
 #include "device/prog_mem_byte.h"
 
+#include <cstdio>
+
 #include "device/busy_wait.h"
 #include "device/memory_map.h"
 #include "link/cable.h"
@@ -42,12 +44,19 @@ constexpr int DEBUG_POLL_LIMIT = 2;
 
 }  // namespace
 
-void report_failed_write(Reporter& reporter, const char* memory_name, std::uint16_t address,
+void report_failed_write(Link& link, const char* memory_name, std::uint16_t address,
                          std::uint8_t read, std::uint8_t written)
 {
-    reporter.error("Error! Write to %s byte 0x%03x failed! (0x%x!=0x%x)\n", memory_name,
-                   static_cast<unsigned>(address), static_cast<unsigned>(read),
-                   static_cast<unsigned>(written));
+    if (link.failed()) {
+        char what[64];
+        std::snprintf(what, sizeof what, "Write to %s byte 0x%03x not confirmed", memory_name,
+                      static_cast<unsigned>(address));
+        report_cable_failure(link.reporter, what);
+        return;
+    }
+    link.reporter.error("Error! Write to %s byte 0x%03x failed! (0x%x!=0x%x)\n", memory_name,
+                        static_cast<unsigned>(address), static_cast<unsigned>(read),
+                        static_cast<unsigned>(written));
 }
 
 std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_write, MemoryType type,
@@ -62,11 +71,18 @@ std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_writ
     const std::uint16_t address = h << 8 | static_cast<std::uint16_t>(adr_lo);
 
     if (eeprom_write == EepromWrite::SKIP_EQUAL && eeprom) {
-        if (send_instruction(link, memory.instructions.read, h, l, 0x00).r4 == v) return v;
+        if (send_instruction(link, memory.instructions.read, h, l, 0x00).r4 == v &&
+            !link.failed()) {
+            return v;
+        }
     }
 
     send_instruction(link, memory.instructions.write, h, l, v);
     if (eeprom) link.eeprom_erased = false;
+    if (link.failed()) {
+        report_failed_write(link, memory.name, address, 0xFF, v);
+        return -1;
+    }
     const std::uint64_t written_ns = link.now_ns();
     const std::uint32_t wait_us = eeprom ? part.waits.eeprom_us : part.waits.flash_us;
     port_delay(link, 1);
@@ -75,8 +91,8 @@ std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_writ
         // The part says when it is done; one read then confirms the byte.
         wait_while_busy(link, written_ns, wait_us);
         const std::uint8_t read = send_instruction(link, memory.instructions.read, h, l, 0x00).r4;
-        if (read == v) return v;
-        report_failed_write(link.reporter, memory.name, address, read, v);
+        if (read == v && !link.failed()) return v;
+        report_failed_write(link, memory.name, address, read, v);
         return -1;
     }
 
@@ -93,11 +109,11 @@ std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_writ
     const int limit = link.reporter.tracing ? DEBUG_POLL_LIMIT : POLL_LIMIT;
     const std::uint64_t give_up_ns = written_ns + 2 * std::uint64_t{wait_us} * 1000;
     Reply reply;
-    for (int polls = 0; polls <= limit || link.now_ns() < give_up_ns; ++polls) {
+    for (int polls = 0; !link.failed() && (polls <= limit || link.now_ns() < give_up_ns); ++polls) {
         reply = send_instruction(link, memory.instructions.read, h, l, 0x00);
-        if (reply.r4 == v) return v;
+        if (reply.r4 == v && !link.failed()) return v;
     }
-    report_failed_write(link.reporter, memory.name, address, reply.r4, v);
+    report_failed_write(link, memory.name, address, reply.r4, v);
     return -1;
 }
 

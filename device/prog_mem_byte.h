@@ -21,13 +21,14 @@ enum class EepromWrite { EVERY_BYTE, SKIP_EQUAL };
 // reading it back until it shows (for a value that a busy cell reads as, only once the write
 // cycle is over). Needs the chip in programming mode. Flash this way only on a part without page
 // mode. Returns the byte written, or -1 after a message on the error stream for a byte that did not
-// read back in time.
+// read back in time or that the cable's failure left unconfirmed.
 std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_write, MemoryType type,
                            std::int16_t adr_hi, std::int16_t adr_lo, std::int16_t value);
 
 // The error line for a byte that did not read back: memory_name as "flash memory low",
-// "flash memory high" or "EEPROM memory".
-void report_failed_write(Reporter& reporter, const char* memory_name, std::uint16_t address,
+// "flash memory high" or "EEPROM memory". After a failure of the cable the line says so instead
+// of quoting a value that was never read.
+void report_failed_write(Link& link, const char* memory_name, std::uint16_t address,
                          std::uint8_t read, std::uint8_t written);
 
 }  // namespace lptprog

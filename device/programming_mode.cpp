@@ -5,6 +5,7 @@
 #include "link/cable.h"
 #include "link/exchange.h"
 #include "link/sck_pace.h"
+#include "port/access_pacer.h"
 #include "port/target_clock.h"
 
 namespace lptprog {
@@ -46,37 +47,48 @@ void reset_pulse(Link& link)
 {
     assert_reset(link);
     port_delay(link, 20);
-    link.cable.release_reset();
+    link.release_reset();
     port_delay(link, 20);
     assert_reset(link);
     port_delay(link, 20);
 }
 
+// The codes the chip answers, unless the cable failed on the way.
+std::optional<DeviceCodes> codes_read(Link& link)
+{
+    const DeviceCodes codes = read_device_codes(link);
+    if (link.failed()) return std::nullopt;
+    return codes;
+}
+
 // Up to `attempts` Programming Enable instructions at the pace in use; the codes once the chip
-// has entered.
+// has entered. None after the last attempt, or at once when the cable fails.
 std::optional<DeviceCodes> attempt_entry(Link& link, const std::vector<DeviceCodes>& without_echo,
                                          int attempts)
 {
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
+    for (int attempt = 1; attempt <= attempts && !link.failed(); ++attempt) {
         const Reply reply = send(link, PROGRAMMING_ENABLE);
         port_delay(link, 4);
+        if (link.failed()) break;
         link.reporter.trace("r3=%x \n", reply.r3);
         // The chip answers one byte late, so the echo of 0x53 arrives with the third byte.
         if (reply.r3 == PROGRAMMING_ENABLE[1]) {
             enabled(link);
-            return read_device_codes(link);
+            return codes_read(link);
         }
         // A chip that never echoes may have entered all the same. Its codes are read before the
         // extra clock below, which would put a chip in programming mode out of step.
         if (!without_echo.empty()) {
             const DeviceCodes codes = read_device_codes(link);
+            if (link.failed()) break;
             if (std::find(without_echo.begin(), without_echo.end(), codes) != without_echo.end()) {
                 enabled(link);
                 return codes;
             }
         }
         // One extra clock moves a chip that is out of step by one bit towards the byte frame.
-        link.cable.resynchronise(std::int64_t{4} * link.delay_factor);
+        link.resynchronise(std::uint64_t{4} * static_cast<std::uint64_t>(link.delay_factor) *
+                           ACCESS_NS);
     }
     return std::nullopt;
 }
@@ -92,6 +104,8 @@ std::optional<DeviceCodes> enable_programming(Link& link,
     if (std::optional<DeviceCodes> codes = attempt_entry(link, without_echo, ENABLE_ATTEMPTS)) {
         return codes;
     }
+    // A cable that failed has been reported: the chip was never asked.
+    if (link.failed()) return std::nullopt;
     // A chip on a clock slower than the pace may still answer at a crawl, unless the operator
     // gave its clock or the pace is slower already.
     if (!link.pace_fixed && link.sck_phase_ns < CRAWL_PHASE_NS) {
@@ -100,6 +114,7 @@ std::optional<DeviceCodes> enable_programming(Link& link,
         if (std::optional<DeviceCodes> codes = attempt_entry(link, without_echo, ENABLE_ATTEMPTS)) {
             return codes;
         }
+        if (link.failed()) return std::nullopt;
     }
     link.reporter.note("Chip can not be enabled...\n");
     // The reasons follow the message on a terminal that shows both streams.
@@ -118,7 +133,7 @@ std::optional<DeviceCodes> chip_erase(Link& link, std::uint32_t erase_us,
     port_delay(link, 20);
     wait_until(link, erased_ns);
     // The erase cycle ends only when RESET is released.
-    link.cable.release_reset();
+    link.release_reset();
     port_delay(link, 20);
     link.chip_enabled = false;
     link.eeprom_erased = true;

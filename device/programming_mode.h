@@ -18,8 +18,9 @@ namespace lptprog {
 // without_echo: the codes of the parts that enter without echoing Programming Enable (the
 // AT90S1200). After an attempt without the echo the codes are read before the next attempt, and
 // codes among them show that the chip is in programming mode. Empty: only the echo shows it.
-// Returns the codes, or nothing when no cable was found (find_cable has said so) or the chip did
-// not enter ("Chip can not be enabled..." printed, RESET asserted): the caller ends the program.
+// Returns the codes, or nothing when no cable was found (find_cable has said so), the cable failed
+// (the link has said so), or the chip did not enter ("Chip can not be enabled..." printed, RESET
+// asserted): the caller ends the program.
 [[nodiscard]] std::optional<DeviceCodes> enable_programming(
     Link& link, const std::vector<DeviceCodes>& without_echo);
 

@@ -19,41 +19,53 @@ std::uint8_t read_byte(Link& link, std::uint8_t cmd, std::uint32_t a)
     return send_instruction(link, cmd, a >> 8, a & 0xFF, 0x00).r4;
 }
 
-void read_program_word(Link& link, std::uint32_t a, std::uint16_t (&image)[MEM_IMAGE_WORDS])
+// Reads the word at a into image; false, leaving it alone, when the cable failed.
+bool read_program_word(Link& link, std::uint32_t a, std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
     link.reporter.trace("%4.4x : ", a);
     const std::uint8_t high = read_byte(link, READ_PROGRAM_HIGH, a);
     link.reporter.trace("%2.2x ", high);
     const std::uint8_t low = read_byte(link, READ_PROGRAM_LOW, a);
     link.reporter.trace("%2.2x\n", low);
+    if (link.failed()) return false;
     image[a] = static_cast<std::uint16_t>(high << 8 | low);
+    return true;
 }
 
 }  // namespace
 
-void read_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
+bool read_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    for (std::uint32_t a = start; a <= end; ++a) read_program_word(link, a, image);
+    for (std::uint32_t a = start; a <= end; ++a) {
+        if (!read_program_word(link, a, image)) return false;
+    }
+    return true;
 }
 
-void read_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end,
+bool read_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end,
                         std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
     for (std::uint32_t a = start; a <= end; ++a) {
         link.reporter.trace("%4.4x : ", a);
-        image[a] = read_byte(link, READ_EEPROM, a);
+        const std::uint8_t value = read_byte(link, READ_EEPROM, a);
         // No line end: the next address's trace goes on in the same line.
-        link.reporter.trace("%2.2x ", image[a]);
+        link.reporter.trace("%2.2x ", value);
+        if (link.failed()) return false;
+        image[a] = value;
     }
+    return true;
 }
 
 void list_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
                          std::uint16_t (&image)[MEM_IMAGE_WORDS])
 {
-    for (std::uint32_t a = start; a <= end; ++a) read_program_word(link, a, image);
+    std::uint32_t read_end = start;
+    while (read_end <= end && read_program_word(link, read_end, image)) ++read_end;
+    // Only what was read before a failure of the cable is listed.
+    if (read_end == start) return;
     // Lines are counted from the first address listed, not aligned to multiples of 8.
-    for (std::uint32_t a = start, n = 0; a <= end; ++a, ++n) {
+    for (std::uint32_t a = start, n = 0; a < read_end; ++a, ++n) {
         if (n % PROGRAM_WORDS_PER_LINE == 0) link.reporter.note("\n%4.4x :", a);
         link.reporter.note(" %04x", image[a]);
     }
@@ -62,12 +74,15 @@ void list_program_memory(Link& link, std::uint16_t start, std::uint16_t end,
 
 void list_eeprom_memory(Link& link, std::uint16_t start, std::uint16_t end)
 {
-    for (std::uint32_t a = start, n = 0; a <= end; ++a, ++n) {
+    std::uint32_t a = start;
+    for (std::uint32_t n = 0; a <= end; ++a, ++n) {
         const std::uint8_t value = read_byte(link, READ_EEPROM, a);
+        if (link.failed()) break;
         if (n % EEPROM_BYTES_PER_LINE == 0) link.reporter.note("\n%3.3x :", a);
         link.reporter.note(" %02x", value);
     }
-    link.reporter.note("\n");
+    // Only what was read before a failure of the cable is listed.
+    if (a != start) link.reporter.note("\n");
 }
 
 }  // namespace lptprog

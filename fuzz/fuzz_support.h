@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "link/register_cable.h"
 #include "port/port.h"
+#include "port/register_cable.h"
 #include "sim/bench.h"
 #include "ui/console.h"
 #include "ui/program.h"

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a scan that returns stops at an argument or after the last");
 
     // The exit handler, as at the end of the program: RESET asserted unless -en released it.
-    run.check_exit_handler(run.program().link.hold_reset ? 0x00 : RESET,
+    run.check_exit_handler(run.program().link.reset_held_at_end ? 0x00 : RESET,
                            "the exit handler leaves RESET as -en chose, the other lines low");
     return 0;
 }

@@ -28,18 +28,20 @@ Reply send_instruction(Link& link, std::uint16_t cmd, std::uint16_t adr_hi, std:
         static_cast<std::uint8_t>(cmd & 0xFF), static_cast<std::uint8_t>(adr_hi & 0xFF),
         static_cast<std::uint8_t>(adr_lo & 0xFF), static_cast<std::uint8_t>(data & 0xFF)};
     trace_sent(link, instruction);
-    const Answer answer = link.cable.exchange(instruction);
+    Answer answer{};
+    link.exchange(&instruction, &answer, 1);
     trace_answer(link, answer);
     return {answer[0], answer[1], answer[2], answer[3]};
 }
 
 std::vector<Answer> send_batch(Link& link, const std::vector<Instruction>& instructions)
 {
-    std::vector<Answer> answers(instructions.size());
-    const std::size_t limit = std::max<std::size_t>(link.cable.batch_limit(), 1);
-    for (std::size_t first = 0; first < instructions.size(); first += limit) {
+    // What never went out reads as nothing answering: MISO floating high.
+    std::vector<Answer> answers(instructions.size(), Answer{0xFF, 0xFF, 0xFF, 0xFF});
+    const std::size_t limit = link.batch_limit();
+    for (std::size_t first = 0; first < instructions.size() && !link.failed(); first += limit) {
         const std::size_t count = std::min(limit, instructions.size() - first);
-        link.cable.exchange_batch(&instructions[first], &answers[first], count);
+        link.exchange(&instructions[first], &answers[first], count);
         for (std::size_t i = first; i < first + count; ++i) {
             trace_sent(link, instructions[i]);
             trace_answer(link, answers[i]);

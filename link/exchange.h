@@ -25,12 +25,14 @@ struct Reply {
 };
 
 // Sends the low 8 bits of each argument and returns what came back. No delay before or after:
-// each caller waits as its instruction needs.
+// each caller waits as its instruction needs. Once the cable has failed, nothing goes out and
+// every byte reads 0xFF: link.failed() tells that from an answer.
 Reply send_instruction(Link& link, std::uint16_t cmd, std::uint16_t adr_hi, std::uint16_t adr_lo,
                        std::uint16_t data);
 
 // Sends the instructions back to back, in batches as large as the cable takes, and returns what
 // came back for each. The trace shows each instruction with its answer once its batch is done.
+// The batches stop at a failure of the cable.
 std::vector<Answer> send_batch(Link& link, const std::vector<Instruction>& instructions);
 
 }  // namespace lptprog

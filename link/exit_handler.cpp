@@ -8,6 +8,10 @@ namespace lptprog {
 
 namespace {
 
+// RESET held this long before the chip is let run: a thousand register accesses on the parallel
+// port, the only settling time it has ever had.
+constexpr std::uint64_t SETTLE_BEFORE_RUN_NS = 1'000'000;
+
 // The one thing that must stay reachable from namespace scope: the handler is called without
 // arguments, after the program's own calls have ended.
 Link* exit_link = nullptr;
@@ -22,13 +26,11 @@ void run_exit_handler()
 void release_reset(Link& link)
 {
     if (!link.located()) return;
-    if (link.hold_reset) {
-        assert_reset(link);
+    if (link.reset_held_at_end) {
+        link.hold_reset();
         return;
     }
-    // The 1000 writes are the only settling time before the chip is let run.
-    for (int i = 0; i < 1000; ++i) assert_reset(link);
-    link.cable.release_reset();
+    if (link.hold_reset(SETTLE_BEFORE_RUN_NS)) link.release_reset();
 }
 
 void register_exit_handler(Link& link)

@@ -6,8 +6,8 @@
 
 namespace lptprog {
 
-// What the handler does on `link`: writes nothing before a cable was found; otherwise leaves
-// RESET asserted, or releases it after -en.
+// What the handler does on `link`: nothing before a cable was found or after it failed; otherwise
+// leaves RESET asserted, or releases it after -en.
 void release_reset(Link& link);
 
 // Registers release_reset for `link` to run at the end of the program; call it once per process.

@@ -11,7 +11,7 @@ void set_sck_pace(Link& link, std::uint64_t phase_ns, const std::string& source)
     link.reporter.trace("SCK phase %s µs -> %s µs (%s)\n", phase_text(link.sck_phase_ns).c_str(),
                         phase_text(phase_ns).c_str(), source.c_str());
     link.sck_phase_ns = phase_ns;
-    link.cable.set_sck_phase_ns(phase_ns);
+    link.set_sck_phase_ns(phase_ns);
 }
 
 void fix_sck_pace(Link& link, std::uint64_t clock_hz, const std::string& source)

@@ -10,10 +10,11 @@
 
 namespace lptprog {
 
+// One register access of the ISA bus: the program's delay unit is a count of them.
+constexpr std::uint64_t ACCESS_NS = 1000;
+
 class AccessPacer {
 public:
-    static constexpr std::uint64_t ACCESS_NS = 1000;
-
     // `sck_phase_ns`: the shortest SCK high or low phase (port/target_clock.h).
     explicit AccessPacer(MonotonicClock& clock, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS)
         : clock_(clock), sck_phase_ns_(sck_phase_ns)

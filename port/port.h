@@ -1,6 +1,7 @@
 // The port seam: an 8-bit read or write of one register of the parallel ports, by its absolute
 // I/O address. Its backends are the real hardware, the simulated bench and a test's recorder; the
-// program reaches whichever it was started on through its link (link/link.h).
+// parallel-port cable (port/register_cable.h) is clocked through whichever the program was started
+// on.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,9 @@ public:
     virtual std::uint16_t io_base(std::uint16_t base) { return base; }
     // The GPIO chip whose lines stand in for the port at `base`; empty for a parallel port.
     virtual std::string gpio_chip(std::uint16_t /*base*/) { return {}; }
-    // The cable search found the cable on the port at `base`, and the run goes on there. A
-    // failure of that port from now on is the backend's to report where it happens: the search
-    // that would have said why is over.
-    virtual void cable_found(std::uint16_t /*base*/) {}
+    // Why the port at `base` failed after it was reached, one line without its line end; empty
+    // while it works. A port that failed is given up: later accesses read 0xFF and write nothing.
+    virtual std::string failure(std::uint16_t /*base*/) { return {}; }
     // The shortest SCK high or low phase that the chip's clock allows, from now on: a port that
     // paces its accesses holds each phase to it, and one that stands in front of another passes
     // it on. Every port says what it does with it: a pace lost on the way garbles a slow chip.

@@ -3,70 +3,60 @@
 #include <utility>
 
 #include "port_policy/lpt_report.h"
-#include "process/stop_signals.h"
 
 namespace lptprog {
 
-namespace {
-constexpr std::uint64_t ACCESS_NS = 1000;
-}  // namespace
-
-BoardCable::BoardCable(Host& host, Reporter& reporter, std::string program_name, int lpt)
-    : host_(host), reporter_(reporter), program_name_(std::move(program_name)), lpt_(lpt)
+BoardCable::BoardCable(Host& host, std::string program_name, int lpt)
+    : host_(host), program_name_(std::move(program_name)), lpt_(lpt)
 {
 }
 
-std::string BoardCable::unreachable_report(int lpt)
+std::string BoardCable::unreachable_report()
 {
-    if (lpt != lpt_ || reason_.empty()) return {};
-    return lpt_report(program_name_, lpt, location(lpt), reason_);
+    if (reason_.empty()) return {};
+    return lpt_report(program_name_, lpt_, location(), reason_);
 }
 
-// Each call lasts an access's time, as on the parallel port: the exit handler's thousand calls
-// still give the chip a millisecond before it is let run.
-void BoardCable::hold_reset()
+bool BoardCable::hold_reset(std::uint64_t hold_ns)
 {
-    set_reset(false);
-    pause(1);
+    return set_reset(false) && pause(hold_ns);
 }
 
-void BoardCable::release_reset()
+bool BoardCable::release_reset()
 {
-    set_reset(true);
-    pause(1);
+    return set_reset(true);
 }
 
-Answer BoardCable::exchange(const Instruction& instruction)
+bool BoardCable::pause(std::uint64_t span_ns)
 {
-    Answer answer{};
-    exchange_batch(&instruction, &answer, 1);
-    return answer;
+    return span_ns == 0 || wait_until(host_.monotonic_ns() + span_ns);
 }
 
-void BoardCable::pause(std::int64_t accesses)
+bool BoardCable::wait_until(std::uint64_t deadline_ns)
 {
-    if (accesses <= 0) return;
-    wait_until(host_.monotonic_ns() + static_cast<std::uint64_t>(accesses) * ACCESS_NS);
+    while (host_.monotonic_ns() < deadline_ns) {
+    }
+    return true;
 }
 
-void BoardCable::wait_until(std::uint64_t deadline_ns)
-{
-    do {
-        stop_if_signalled();
-    } while (host_.monotonic_ns() < deadline_ns);
-}
-
-void BoardCable::give_up(const std::string& reason)
+bool BoardCable::give_up(const std::string& reason)
 {
     close_devices();
     reason_ = reason;
+    return false;
 }
 
-void BoardCable::failed(const std::string& reason)
+Cable* BoardCableSearch::probe(int lpt, std::string& location)
 {
-    give_up(reason);
-    if (!in_run_) return;
-    reporter_.error("%s\n", lpt_report(program_name_, lpt_, location(lpt_), reason_).c_str());
+    if (lpt != cable_.lpt()) return ports_.probe(lpt, location);
+    if (!cable_.reachable()) return nullptr;
+    location = cable_.location();
+    return &cable_;
+}
+
+std::string BoardCableSearch::unreachable_report(int lpt)
+{
+    return lpt == cable_.lpt() ? cable_.unreachable_report() : ports_.unreachable_report(lpt);
 }
 
 }  // namespace lptprog

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "process/stop_signals.h"
-
 namespace lptprog {
 namespace {
 
@@ -137,13 +135,12 @@ IdDescription read_ids(const std::string& description)
 
 }  // namespace
 
-FtdiCable::FtdiCable(FtdiUsb& usb, Host& host, Reporter& reporter, FtdiCableConfig config,
-                     std::string program_name, std::uint64_t sck_phase_ns)
-    : BoardCable(host, reporter, std::move(program_name), config.lpt),
-      usb_(usb),
-      config_(std::move(config))
+FtdiCable::FtdiCable(FtdiUsb& usb, Host& host, FtdiCableConfig config, std::string program_name,
+                     std::uint64_t sck_phase_ns)
+    : BoardCable(host, std::move(program_name), config.lpt), usb_(usb), config_(std::move(config))
 {
-    set_sck_phase_ns(sck_phase_ns);
+    // Not open yet: nothing goes to the adapter.
+    static_cast<void>(set_sck_phase_ns(sck_phase_ns));
 }
 
 FtdiCable::~FtdiCable()
@@ -231,19 +228,16 @@ std::string FtdiCable::setup()
     return move({pins(false, false, false)}, samples);
 }
 
-std::string FtdiCable::location(int /*lpt*/)
+std::string FtdiCable::location()
 {
     if (chip_ == FtdiChip::OTHER) return "FTDI " + config_.device;
     return "FTDI " + chip_name(chip_) + " " + (serial_.empty() ? config_.device : serial_);
 }
 
 // Bit-bang gives the one extra SCK pulse that moves the chip by a bit.
-void FtdiCable::resynchronise(std::int64_t settle_accesses)
+bool FtdiCable::resynchronise(std::uint64_t settle_ns)
 {
-    set_states(true);
-    pause(settle_accesses);
-    set_states(false);
-    pause(settle_accesses);
+    return set_states(true) && pause(settle_ns) && set_states(false) && pause(settle_ns);
 }
 
 std::size_t FtdiCable::batch_limit() const
@@ -253,14 +247,12 @@ std::size_t FtdiCable::batch_limit() const
     return std::max<std::size_t>(1, round_trip_bytes(chip_) / per_instruction);
 }
 
-void FtdiCable::exchange_batch(const Instruction* instructions, Answer* answers, std::size_t count)
+bool FtdiCable::exchange(const Instruction* instructions, Answer* answers, std::size_t count)
 {
-    stop_if_signalled();
-    // Nothing answers on a cable that cannot be reached: MISO floats high.
-    for (std::size_t i = 0; i < count; ++i) answers[i].fill(0xFF);
+    if (state_ != State::OPEN) return false;
     const std::size_t s = static_cast<std::size_t>(states_per_phase_);
     const std::size_t per_instruction = 2 * INSTRUCTION_BITS * s + 1;
-    for (std::size_t first = 0; first < count && state_ == State::OPEN;) {
+    for (std::size_t first = 0; first < count;) {
         const std::size_t n = std::min(batch_limit(), count - first);
         std::vector<std::uint8_t> states;
         states.reserve(n * per_instruction);
@@ -276,9 +268,7 @@ void FtdiCable::exchange_batch(const Instruction* instructions, Answer* answers,
         }
         std::vector<std::uint8_t> samples;
         if (const std::string reason = move(states, samples); !reason.empty()) {
-            for (std::size_t i = 0; i < count; ++i) answers[i].fill(0xFF);
-            failed(reason);
-            return;
+            return give_up(reason);
         }
         for (std::size_t i = 0; i < n; ++i) {
             Answer& answer = answers[first + i];
@@ -295,9 +285,10 @@ void FtdiCable::exchange_batch(const Instruction* instructions, Answer* answers,
         }
         first += n;
     }
+    return true;
 }
 
-void FtdiCable::set_sck_phase_ns(std::uint64_t phase_ns)
+bool FtdiCable::set_sck_phase_ns(std::uint64_t phase_ns)
 {
     const std::uint64_t phase = std::max<std::uint64_t>(phase_ns, 1);
     const std::uint64_t asked = std::max<std::uint64_t>(
@@ -309,13 +300,13 @@ void FtdiCable::set_sck_phase_ns(std::uint64_t phase_ns)
     const std::uint64_t states = (phase * fastest_steps + 999'999'999) / 1'000'000'000;
     const int baudrate = static_cast<int>(std::min<std::uint64_t>(asked, 1u << 30));
     states_per_phase_ = static_cast<int>(std::max<std::uint64_t>(states, 1));
-    if (baudrate == baudrate_) return;
+    if (baudrate == baudrate_) return true;
     baudrate_ = baudrate;
-    if (state_ != State::OPEN) return;
-    stop_if_signalled();
+    if (state_ != State::OPEN) return true;
     if (usb_.set_baudrate(baudrate_) < 0) {
-        failed("setting the pin clock: " + usb_.error_string());
+        return give_up("setting the pin clock: " + usb_.error_string());
     }
+    return true;
 }
 
 // One round trip: the states out, and a sample back for each.
@@ -332,7 +323,6 @@ std::string FtdiCable::move(const std::vector<std::uint8_t>& states,
     samples.assign(states.size(), 0);
     std::uint64_t last_progress = host_.monotonic_ns();
     for (int got = 0; got < size;) {
-        stop_if_signalled();
         const int read = usb_.read(samples.data() + got, size - got);
         if (read < 0) {
             return usb_.error_string() +
@@ -356,14 +346,14 @@ std::uint8_t FtdiCable::pins(bool reset, bool sck, bool mosi) const
 }
 
 // SCK set for at least a phase, MOSI low.
-void FtdiCable::set_states(bool sck)
+bool FtdiCable::set_states(bool sck)
 {
-    stop_if_signalled();
-    if (state_ != State::OPEN) return;
+    if (state_ != State::OPEN) return false;
     std::vector<std::uint8_t> samples;
     const std::vector<std::uint8_t> states(static_cast<std::size_t>(states_per_phase_),
                                            pins(reset_high_, sck, false));
-    if (const std::string reason = move(states, samples); !reason.empty()) failed(reason);
+    if (const std::string reason = move(states, samples); !reason.empty()) return give_up(reason);
+    return true;
 }
 
 bool FtdiCable::reachable()
@@ -378,13 +368,13 @@ void FtdiCable::close_devices()
     state_ = State::UNREACHABLE;
 }
 
-void FtdiCable::set_reset(bool high)
+bool FtdiCable::set_reset(bool high)
 {
-    stop_if_signalled();
-    // A round trip only when the line moves: the exit handler holds RESET a thousand times.
-    if (state_ != State::OPEN || high == reset_high_) return;
+    if (state_ != State::OPEN) return false;
+    // A round trip only when the line moves.
+    if (high == reset_high_) return true;
     reset_high_ = high;
-    set_states(false);
+    return set_states(false);
 }
 
 }  // namespace lptprog

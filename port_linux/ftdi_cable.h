@@ -3,10 +3,7 @@
 // and every byte written sets the pins for one step of the pin clock and comes back as a sample
 // of them. An instruction is one buffer of pin states with the SCK phases the chip's clock needs,
 // and as many instructions as the chip's FIFO takes go in one write and one read: one USB round
-// trip. A call that fails while the run uses the cable is reported at once, in one line on the
-// error stream, and the cable is given up: later instructions make no call and read 0xFF, so one
-// failure gives one line. While the cable is searched, a failure is kept for the search, which
-// says why the cable could not be used.
+// trip. A call that fails gives the cable up: it makes no call from then on, and says why.
 #pragma once
 
 #include <cstddef>
@@ -20,17 +17,16 @@
 #include "port_linux/ftdi_usb.h"
 #include "port_linux/host.h"
 #include "port_policy/ftdi_variable.h"
-#include "process/reporter.h"
 
 namespace lptprog {
 
 class FtdiCable final : public BoardCable {
 public:
-    // The cable stands in for LPT config.lpt, on `usb`; time is the host's clock. A failure once
-    // it is found is reported through `reporter`, in a line that begins with `program_name`.
-    // `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
-    FtdiCable(FtdiUsb& usb, Host& host, Reporter& reporter, FtdiCableConfig config,
-              std::string program_name, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
+    // The cable stands in for LPT config.lpt, on `usb`; time is the host's clock. The search's
+    // line about it begins with `program_name`. `sck_phase_ns` is the shortest SCK phase that
+    // the chip's clock allows.
+    FtdiCable(FtdiUsb& usb, Host& host, FtdiCableConfig config, std::string program_name,
+              std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
     // Closes the adapter, whose pins stay where the exit handler left them. Built before the exit
     // handler is registered, the cable goes only after the handler has set RESET for the last
     // time.
@@ -42,16 +38,15 @@ public:
     // before lent privileges are given up.
     void open();
 
-    std::string location(int lpt) override;
+    bool reachable() override;
+    std::string location() override;
 
-    void resynchronise(std::int64_t settle_accesses) override;
+    bool resynchronise(std::uint64_t settle_ns) override;
     std::size_t batch_limit() const override;
-    void exchange_batch(const Instruction* instructions, Answer* answers,
-                        std::size_t count) override;
-    void set_sck_phase_ns(std::uint64_t phase_ns) override;
+    bool exchange(const Instruction* instructions, Answer* answers, std::size_t count) override;
+    bool set_sck_phase_ns(std::uint64_t phase_ns) override;
 
-    // The rate handed to ftdi_set_baudrate, and how many pin states each SCK phase takes.
-    int baudrate() const { return baudrate_; }
+    // How many pin states each SCK phase takes.
     int states_per_phase() const { return states_per_phase_; }
 
 private:
@@ -62,9 +57,8 @@ private:
     std::string setup();
     std::string move(const std::vector<std::uint8_t>& states, std::vector<std::uint8_t>& samples);
     std::uint8_t pins(bool reset, bool sck, bool mosi) const;
-    void set_states(bool sck);
-    bool reachable() override;
-    void set_reset(bool high) override;
+    bool set_states(bool sck);
+    bool set_reset(bool high) override;
     void close_devices() override;
 
     FtdiUsb& usb_;

@@ -1,9 +1,6 @@
 #include "port_linux/gpio_cable.h"
 
-#include <utility>
-
 #include "port/cable_wiring.h"
-#include "port_policy/lpt_report.h"
 
 namespace lptprog {
 namespace {
@@ -23,15 +20,9 @@ std::vector<GpioLine> cable_lines(const GpioCableConfig& config)
 
 }  // namespace
 
-GpioCable::GpioCable(Host& host, Reporter& reporter, GpioCableConfig config,
-                     std::string program_name, std::uint16_t base, HostPaths paths,
+GpioCable::GpioCable(Host& host, const GpioCableConfig& config, HostPaths paths,
                      std::uint64_t sck_phase_ns)
-    : reporter_(reporter),
-      lpt_(config.lpt),
-      program_name_(std::move(program_name)),
-      base_(base),
-      lines_(host, paths.dev, config.chip, cable_lines(config)),
-      pacer_(host, sck_phase_ns)
+    : lines_(host, paths.dev, config.chip, cable_lines(config)), pacer_(host, sck_phase_ns)
 {
 }
 
@@ -117,9 +108,6 @@ void GpioCable::give_up(const std::string& reason)
 void GpioCable::access_failed(int error)
 {
     give_up(lines_.failure(error));
-    if (!in_run_) return;
-    // Said where it happens: the operator would otherwise see only a byte that does not verify.
-    reporter_.error("%s\n", lpt_report(program_name_, lpt_, base_, reason_).c_str());
 }
 
 }  // namespace lptprog

@@ -55,10 +55,9 @@ void GpioPort::set_sck_phase_ns(std::uint64_t phase_ns)
     others_.set_sck_phase_ns(phase_ns);
 }
 
-void GpioPort::cable_found(std::uint16_t base)
+std::string GpioPort::failure(std::uint16_t base)
 {
-    cable_.set_in_run(base == base_);
-    others_.cable_found(base);
+    return base == base_ ? cable_.unreachable_reason() : others_.failure(base);
 }
 
 bool GpioPort::on_cable(std::uint16_t address) const

@@ -24,7 +24,7 @@ public:
     std::vector<std::string> unsearched_reports() override;
     std::uint16_t io_base(std::uint16_t base) override;
     std::string gpio_chip(std::uint16_t base) override;
-    void cable_found(std::uint16_t base) override;
+    std::string failure(std::uint16_t base) override;
     // The phase holds on the cable and on the ports beside it alike.
     void set_sck_phase_ns(std::uint64_t phase_ns) override;
 

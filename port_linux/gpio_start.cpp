@@ -2,28 +2,27 @@
 
 #include <optional>
 
+#include "port/cable_wiring.h"
+#include "port/register_cable.h"
 #include "port_linux/gpio_cable.h"
 #include "port_linux/gpio_port.h"
 #include "port_policy/gpio_variable.h"
 
 namespace lptprog {
 
-Port* port_with_gpio_cable(Host& host, Reporter& reporter, Port& ports,
-                           const std::uint16_t (&bases)[3], const std::string& program_name,
-                           const HostPaths& paths, std::uint64_t sck_phase_ns, std::string& error)
+CableSearch* start_gpio_cable(const CableStart& start, const std::string& value, std::string& error)
 {
-    const std::optional<std::string> value = host.environment(GPIO_VARIABLE);
-    if (!gpio_cable_wanted(value)) return &ports;
-    const std::optional<GpioCableConfig> config = parse_gpio_variable(*value, error);
+    const std::optional<GpioCableConfig> config = parse_gpio_variable(value, error);
     if (!config) return nullptr;
+    const std::uint16_t base = lpt_table[config->lpt];
     // Static: the exit handler still writes through them after the program has ended.
-    static GpioCable cable(host, reporter, *config, program_name, bases[config->lpt], paths,
-                           sck_phase_ns);
-    static GpioPort cable_and_ports(ports, cable, config->lpt, bases[config->lpt], program_name);
+    static GpioCable cable(start.devices.host, *config, start.devices.paths, start.sck_phase_ns);
+    static GpioPort cable_and_ports(start.ports, cable, config->lpt, base, start.program_name);
+    static RegisterCable on_registers(cable_and_ports, start.reporter);
     // The device is only ever a GPIO chip's own node under /dev, so it may be opened with the
     // rights the program was started with.
     cable.open_chip();
-    return &cable_and_ports;
+    return &on_registers;
 }
 
 }  // namespace lptprog

@@ -6,11 +6,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "port_policy/gpio_variable.h"
 #include "port_policy/lpt_report.h"
 #include "port_policy/ppdev_advice.h"
-#include "port_policy/spi_variable.h"
-#include "process/stop_signals.h"
 
 namespace lptprog {
 namespace {
@@ -26,11 +23,11 @@ constexpr std::uint8_t CONTROL_LINES = 0x0F;
 
 }  // namespace
 
-LinuxPort::LinuxPort(Host& host, Reporter& reporter, const std::uint16_t (&bases)[LPT_COUNT],
-                     std::string program_name, HostPaths paths, std::uint64_t sck_phase_ns)
+LinuxPort::LinuxPort(Host& host, const std::uint16_t (&bases)[LPT_COUNT], std::string program_name,
+                     HostPaths paths, std::uint64_t sck_phase_ns, bool driver_advice)
     : host_(host),
-      reporter_(reporter),
       program_name_(std::move(program_name)),
+      driver_advice_(driver_advice),
       parports_(host, bases, std::move(paths)),
       pacer_(host, sck_phase_ns)
 {
@@ -101,9 +98,12 @@ std::uint16_t LinuxPort::io_base(std::uint16_t base)
     return base;
 }
 
-void LinuxPort::cable_found(std::uint16_t base)
+std::string LinuxPort::failure(std::uint16_t base)
 {
-    for (Lpt& lpt : lpts_) lpt.in_run = lpt.base == base;
+    for (const Lpt& lpt : lpts_) {
+        if (lpt.base == base && lpt.route == Route::UNREACHABLE) return lpt.reason;
+    }
+    return {};
 }
 
 void LinuxPort::open_all()
@@ -157,7 +157,7 @@ void LinuxPort::open_port(Lpt& lpt)
         return;
     }
     give_up(lpt, no_port_reason(lpt.number, parports_.driver_loaded(),
-                                parports_.legacy_port_present(), board_cable_set()));
+                                parports_.legacy_port_present(), driver_advice_));
 }
 
 void LinuxPort::claim(Lpt& lpt)
@@ -201,14 +201,10 @@ int LinuxPort::claim_shared(Lpt& lpt)
 
 int LinuxPort::claim_or_wait(int fd)
 {
-    // A shared claim sleeps while lp prints; a signal wakes it with EINTR. A stop signal ends
-    // the program there, any other lets the claim go on waiting.
-    int result = host_.ioctl(fd, PPCLAIM, nullptr);
-    while (result == -EINTR) {
-        stop_if_signalled();
-        result = host_.ioctl(fd, PPCLAIM, nullptr);
-    }
-    return result;
+    // A shared claim sleeps while lp prints. Only a stop signal wakes it: the program's handlers
+    // are its only ones, installed without SA_RESTART. The claim then fails with EINTR, and the
+    // search that asked for it ends the program.
+    return host_.ioctl(fd, PPCLAIM, nullptr);
 }
 
 std::uint8_t LinuxPort::read_register(Lpt& lpt, std::uint16_t offset)
@@ -218,7 +214,7 @@ std::uint8_t LinuxPort::read_register(Lpt& lpt, std::uint16_t offset)
     unsigned char value = 0xFF;
     const int result = host_.ioctl(lpt.fd, READ_REQUEST[offset], &value);
     if (result != 0) {
-        access_failed(lpt, result);
+        give_up(lpt, device_failure(lpt, result));
         return 0xFF;
     }
     return value;
@@ -235,18 +231,10 @@ void LinuxPort::write_register(Lpt& lpt, std::uint16_t offset, std::uint8_t valu
     unsigned char byte = value;
     const int result = host_.ioctl(lpt.fd, request, &byte);
     if (result != 0) {
-        access_failed(lpt, result);
+        give_up(lpt, device_failure(lpt, result));
         return;
     }
     if (offset == ctrl_offset) lpt.control = value & CONTROL_LINES;
-}
-
-void LinuxPort::access_failed(Lpt& lpt, int error)
-{
-    give_up(lpt, device_failure(lpt, error));
-    if (!lpt.in_run) return;
-    // Said where it happens: the operator would otherwise see only a byte that does not verify.
-    reporter_.error("%s\n", lpt_report(program_name_, lpt.number, lpt.base, lpt.reason).c_str());
 }
 
 void LinuxPort::close_device(Lpt& lpt)
@@ -267,14 +255,8 @@ void LinuxPort::give_up(Lpt& lpt, const std::string& reason)
 std::string LinuxPort::device_failure(const Lpt& lpt, int error)
 {
     const std::optional<int> number = parports_.parport(lpt.number);
-    return ppdev_failure(lpt.device, -error, board_cable_set(),
+    return ppdev_failure(lpt.device, -error, driver_advice_,
                          number && parports_.base_of(*number).has_value());
-}
-
-bool LinuxPort::board_cable_set()
-{
-    return gpio_cable_wanted(host_.environment(GPIO_VARIABLE)) ||
-           spi_cable_wanted(host_.environment(SPI_VARIABLE));
 }
 
 }  // namespace lptprog

@@ -3,11 +3,9 @@
 // with the reason kept for the operator. Every access is paced to one microsecond, and every
 // SCK phase to the chip's clock.
 //
-// A ppdev call that fails on the port that the cable was found on, in the middle of a run, is
-// reported at once: one line on the error stream, "<program>: LPT<n> (0x<base>): <reason>". The
-// port is given up then, as a port that could not be reached at all: every later access reads 0xFF
-// and writes nothing without a call, so one failure gives one line. While the cable is searched,
-// a failure is kept for the search, which says why the port could not be used.
+// A ppdev call that fails gives the port up, as a port that could not be reached at all: every
+// later access reads 0xFF and writes nothing without a call, and failure() says why, for the
+// search or for the link once the run uses the port.
 #pragma once
 
 #include <array>
@@ -21,18 +19,18 @@
 #include "port/target_clock.h"
 #include "port_linux/host.h"
 #include "port_linux/parport_map.h"
-#include "process/reporter.h"
 
 namespace lptprog {
 
 class LinuxPort final : public Port {
 public:
-    // `bases` are the base addresses of LPT0, LPT1 and LPT2; failures are reported through
-    // `reporter`, in lines that begin with `program_name`; `sck_phase_ns` is the shortest SCK
-    // phase that the chip's clock allows.
-    LinuxPort(Host& host, Reporter& reporter, const std::uint16_t (&bases)[LPT_COUNT],
-              std::string program_name, HostPaths paths = {},
-              std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
+    // `bases` are the base addresses of LPT0, LPT1 and LPT2; the search's lines begin with
+    // `program_name`; `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
+    // `driver_advice`: a port out of reach sends the operator to the parallel-port drivers, which
+    // a run on a cable of a board's own has no use for.
+    LinuxPort(Host& host, const std::uint16_t (&bases)[LPT_COUNT], std::string program_name,
+              HostPaths paths = {}, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS,
+              bool driver_advice = true);
     // Releases and closes the ppdev devices. Built before the exit handler is registered, the
     // object goes only after the handler has made its last write.
     ~LinuxPort() override;
@@ -45,7 +43,7 @@ public:
     std::string unreachable_report(std::uint16_t base) override;
     std::vector<std::string> unsearched_reports() override;
     std::uint16_t io_base(std::uint16_t base) override;
-    void cable_found(std::uint16_t base) override;
+    std::string failure(std::uint16_t base) override;
     void set_sck_phase_ns(std::uint64_t phase_ns) override { pacer_.set_sck_phase_ns(phase_ns); }
 
     // Opens every port now (its ppdev device twice, so that a shared claim needs no new open, or
@@ -63,8 +61,6 @@ private:
         // A second descriptor for a shared claim, opened while the privileges still allow it.
         int spare_fd = -1;
         bool claimed = false;
-        // The cable is on this port and the run uses it.
-        bool in_run = false;
         // The control register as the kernel keeps it: ppdev answers PPRCONTROL from this copy
         // too, so reading the register through it would cost a system call and tell nothing.
         std::uint8_t control = 0;
@@ -80,15 +76,13 @@ private:
     int claim_or_wait(int fd);
     std::uint8_t read_register(Lpt& lpt, std::uint16_t offset);
     void write_register(Lpt& lpt, std::uint16_t offset, std::uint8_t value);
-    void access_failed(Lpt& lpt, int error);
     void close_device(Lpt& lpt);
     void give_up(Lpt& lpt, const std::string& reason);
     std::string device_failure(const Lpt& lpt, int error);
-    bool board_cable_set();
 
     Host& host_;
-    Reporter& reporter_;
     const std::string program_name_;
+    const bool driver_advice_;
     std::array<Lpt, LPT_COUNT> lpts_;
     ParportMap parports_;
     AccessPacer pacer_;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "port_policy/cable_fields.h"
-#include "process/stop_signals.h"
 
 namespace lptprog {
 namespace {
@@ -29,7 +28,6 @@ constexpr std::size_t TRANSFER_SLOT = 128;
 constexpr std::size_t MOST_TRANSFERS = ((1u << _IOC_SIZEBITS) - 1) / sizeof(spi_ioc_transfer);
 // After a RESET pulse the chips want 20 ms before Programming Enable.
 constexpr std::uint64_t RESET_PULSE_NS = 20'000'000;
-constexpr std::uint64_t ACCESS_NS = 1000;
 
 constexpr char DEVICES_HINT[] = "ls /dev/spidev* lists the board's SPI devices";
 
@@ -73,9 +71,9 @@ std::size_t batch_limit_of(Host& host, const HostPaths& paths)
 
 }  // namespace
 
-SpiCable::SpiCable(Host& host, Reporter& reporter, SpiCableConfig config, std::string program_name,
-                   HostPaths paths, std::uint64_t sck_phase_ns)
-    : BoardCable(host, reporter, std::move(program_name), config.lpt),
+SpiCable::SpiCable(Host& host, SpiCableConfig config, std::string program_name, HostPaths paths,
+                   std::uint64_t sck_phase_ns)
+    : BoardCable(host, std::move(program_name), config.lpt),
       config_(std::move(config)),
       device_(paths.dev + "/" + config_.device),
       reset_line_(host, paths.dev, config_.chip, {{config_.reset, "reset", true}}),
@@ -147,7 +145,7 @@ std::string SpiCable::set_mode(unsigned long request, std::uint8_t value, const 
     return device_ + ": the controller refuses " + what + " (" + std::strerror(-result) + ")";
 }
 
-std::string SpiCable::location(int /*lpt*/)
+std::string SpiCable::location()
 {
     return "SPI " + config_.device;
 }
@@ -155,25 +153,19 @@ std::string SpiCable::location(int /*lpt*/)
 // The controller clocks whole bytes and cannot give the one extra SCK pulse that moves a chip by
 // a bit: a positive pulse on RESET restarts the chip's framing instead, and the chips want 20 ms
 // after it before Programming Enable.
-void SpiCable::resynchronise(std::int64_t settle_accesses)
+bool SpiCable::resynchronise(std::uint64_t settle_ns)
 {
-    const std::int64_t settle = std::max<std::int64_t>(settle_accesses, RESET_PULSE_NS / ACCESS_NS);
-    set_reset(true);
-    pause(settle);
-    set_reset(false);
-    pause(settle);
+    const std::uint64_t settle = std::max(settle_ns, RESET_PULSE_NS);
+    return set_reset(true) && pause(settle) && set_reset(false) && pause(settle);
 }
 
-void SpiCable::exchange_batch(const Instruction* instructions, Answer* answers, std::size_t count)
+bool SpiCable::exchange(const Instruction* instructions, Answer* answers, std::size_t count)
 {
-    stop_if_signalled();
-    // Nothing answers on a cable that cannot be reached: MISO floats high.
-    for (std::size_t i = 0; i < count; ++i) answers[i].fill(0xFF);
-    if (state_ != State::OPEN || count == 0) return;
+    if (state_ != State::OPEN) return false;
     if (const std::string reason = transfer(instructions, answers, count); !reason.empty()) {
-        for (std::size_t i = 0; i < count; ++i) answers[i].fill(0xFF);
-        failed(reason);
+        return give_up(reason);
     }
+    return true;
 }
 
 std::string SpiCable::transfer(const Instruction* instructions, Answer* answers, std::size_t count)
@@ -192,9 +184,11 @@ std::string SpiCable::transfer(const Instruction* instructions, Answer* answers,
     return {};
 }
 
-void SpiCable::set_sck_phase_ns(std::uint64_t phase_ns)
+bool SpiCable::set_sck_phase_ns(std::uint64_t phase_ns)
 {
+    // Each message asks for the rate itself: nothing goes to the controller now.
     speed_hz_ = speed_for(phase_ns);
+    return true;
 }
 
 bool SpiCable::reachable()
@@ -211,16 +205,16 @@ void SpiCable::close_devices()
     fd_ = -1;
 }
 
-void SpiCable::set_reset(bool high)
+bool SpiCable::set_reset(bool high)
 {
-    stop_if_signalled();
-    // A system call only when the line moves: the exit handler holds RESET a thousand times.
-    if (state_ != State::OPEN || high == reset_high_) return;
+    if (state_ != State::OPEN) return false;
+    // A system call only when the line moves.
+    if (high == reset_high_) return true;
     if (const int result = reset_line_.set(high ? 1 : 0, 1); result != 0) {
-        failed(reset_line_.failure(result));
-        return;
+        return give_up(reset_line_.failure(result));
     }
     reset_high_ = high;
+    return true;
 }
 
 }  // namespace lptprog

@@ -1,10 +1,7 @@
 // The programming cable on a board's SPI controller, through the kernel's spidev driver: SCK,
 // MOSI and MISO are the controller's, which moves whole bytes (mode 0, the most significant bit
 // first, as the chips take them), and RESET is a GPIO line, held low from the moment the cable is
-// opened. A call that fails while the run uses the cable is reported at once, in one line on the
-// error stream, and the cable is given up: later instructions make no call and read 0xFF, as on a
-// port that floats, so one failure gives one line. While the cable is searched, a failure is kept
-// for the search, which says why the cable could not be used.
+// opened. A call that fails gives the cable up: it makes no call from then on, and says why.
 #pragma once
 
 #include <cstddef>
@@ -17,17 +14,15 @@
 #include "port_linux/gpio_lines.h"
 #include "port_linux/host.h"
 #include "port_policy/spi_variable.h"
-#include "process/reporter.h"
 
 namespace lptprog {
 
 class SpiCable final : public BoardCable {
 public:
-    // The cable stands in for LPT config.lpt; a failure once it is found is reported through
-    // `reporter`, in a line that begins with `program_name`. `sck_phase_ns` is the shortest SCK
-    // phase that the chip's clock allows.
-    SpiCable(Host& host, Reporter& reporter, SpiCableConfig config, std::string program_name,
-             HostPaths paths = {}, std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
+    // The cable stands in for LPT config.lpt; the search's line about it begins with
+    // `program_name`. `sck_phase_ns` is the shortest SCK phase that the chip's clock allows.
+    SpiCable(Host& host, SpiCableConfig config, std::string program_name, HostPaths paths = {},
+             std::uint64_t sck_phase_ns = DEFAULT_SCK_PHASE_NS);
     // Hands RESET back to the kernel and closes the device. Built before the exit handler is
     // registered, the cable goes only after the handler has set RESET for the last time.
     ~SpiCable() override;
@@ -38,16 +33,13 @@ public:
     // before lent privileges are given up.
     void open();
 
-    std::string location(int lpt) override;
+    bool reachable() override;
+    std::string location() override;
 
-    void resynchronise(std::int64_t settle_accesses) override;
+    bool resynchronise(std::uint64_t settle_ns) override;
     std::size_t batch_limit() const override { return batch_limit_; }
-    void exchange_batch(const Instruction* instructions, Answer* answers,
-                        std::size_t count) override;
-    void set_sck_phase_ns(std::uint64_t phase_ns) override;
-
-    // The SCK rate that the transfers ask the controller for.
-    std::uint32_t speed_hz() const { return speed_hz_; }
+    bool exchange(const Instruction* instructions, Answer* answers, std::size_t count) override;
+    bool set_sck_phase_ns(std::uint64_t phase_ns) override;
 
 private:
     enum class State { UNOPENED, OPEN, UNREACHABLE };
@@ -55,8 +47,7 @@ private:
     std::string configure();
     std::string set_mode(unsigned long request, std::uint8_t value, const std::string& what);
     std::string transfer(const Instruction* instructions, Answer* answers, std::size_t count);
-    bool reachable() override;
-    void set_reset(bool high) override;
+    bool set_reset(bool high) override;
     void close_devices() override;
 
     const SpiCableConfig config_;

@@ -2,22 +2,23 @@
 
 #include <optional>
 
+#include "port_linux/spi_cable.h"
 #include "port_policy/spi_variable.h"
 
 namespace lptprog {
 
-SpiCable* start_spi_cable(Host& host, Reporter& reporter, const std::string& program_name,
-                          const HostPaths& paths, std::uint64_t sck_phase_ns, std::string& error)
+CableSearch* start_spi_cable(const CableStart& start, const std::string& value, std::string& error)
 {
-    const std::optional<SpiCableConfig> config =
-        parse_spi_variable(host.environment(SPI_VARIABLE).value_or(""), error);
+    const std::optional<SpiCableConfig> config = parse_spi_variable(value, error);
     if (!config) return nullptr;
     // Static: the exit handler still sets RESET through it after the program has ended.
-    static SpiCable cable(host, reporter, *config, program_name, paths, sck_phase_ns);
+    static SpiCable cable(start.devices.host, *config, start.program_name, start.devices.paths,
+                          start.sck_phase_ns);
+    static BoardCableSearch search(cable, start.port_search);
     // The devices are only ever nodes under /dev named as the kernel names them, so they may be
     // opened with the rights the program was started with.
     cable.open();
-    return &cable;
+    return &search;
 }
 
 }  // namespace lptprog

@@ -1,22 +1,14 @@
-// The SPI cable put in place at start-up, when LPTPROG_SPI asks for it.
+// The SPI cable's row in the cable table: its start.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "port_linux/host.h"
-#include "port_linux/spi_cable.h"
-#include "process/reporter.h"
+#include "port_linux/cable_table.h"
 
 namespace lptprog {
 
-// The cable that LPTPROG_SPI (set, and not empty) describes, its device opened and RESET taken
-// with the rights the program was started with, so call it before lent privileges are given up.
-// None, with one line for the operator (without its line end) in `error`, when the variable is
-// malformed. Call it once per process: the cable lives until the process ends, after the exit
-// handler's last call. The cable keeps each SCK phase to `sck_phase_ns` and reports through
-// `reporter`, in lines that begin with `program_name`.
-SpiCable* start_spi_cable(Host& host, Reporter& reporter, const std::string& program_name,
-                          const HostPaths& paths, std::uint64_t sck_phase_ns, std::string& error);
+// The cable that LPTPROG_SPI's `value` describes, its device opened and RESET taken at once, as
+// the LPT it names beside the host's parallel ports.
+CableSearch* start_spi_cable(const CableStart& start, const std::string& value, std::string& error);
 
 }  // namespace lptprog

@@ -116,11 +116,6 @@ std::string check(const std::string& value, FtdiCableConfig& config)
 
 }  // namespace
 
-bool ftdi_cable_wanted(const std::optional<std::string>& value)
-{
-    return value && !value->empty();
-}
-
 std::optional<FtdiCableConfig> parse_ftdi_variable(const std::string& value, std::string& error)
 {
     FtdiCableConfig config;
@@ -128,13 +123,6 @@ std::optional<FtdiCableConfig> parse_ftdi_variable(const std::string& value, std
     if (reason.empty()) return config;
     error = bad_value(FTDI_VARIABLE, value, reason);
     return {};
-}
-
-std::string ftdi_and_other_cable_wanted(const std::string& other)
-{
-    return std::string(FTDI_VARIABLE) + " and " + other +
-           " are both set (the cable is on the FTDI adapter or on the board's lines: unset one of "
-           "them)";
 }
 
 }  // namespace lptprog

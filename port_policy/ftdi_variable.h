@@ -25,17 +25,9 @@ struct FtdiCableConfig {
     int lpt = 1;
 };
 
-// LPTPROG_FTDI's `value` asks for the cable on an FTDI adapter: set, and not empty. The
-// parallel-port drivers are not wanted then.
-bool ftdi_cable_wanted(const std::optional<std::string>& value);
-
 // Reads "device=s:0x0403:0x6001:A10K3XQJ[,sck=D0][,mosi=D1][,miso=D2][,reset=D3][,lpt=N]".
 // None, with one line for the operator (without its line end) in `error`, when the value is
 // malformed.
 std::optional<FtdiCableConfig> parse_ftdi_variable(const std::string& value, std::string& error);
-
-// LPTPROG_FTDI and `other` (LPTPROG_GPIO or LPTPROG_SPI) both ask for a cable: the line that says
-// so, without its line end.
-std::string ftdi_and_other_cable_wanted(const std::string& other);
 
 }  // namespace lptprog

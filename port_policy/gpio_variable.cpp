@@ -51,11 +51,6 @@ std::string check(const std::string& value, GpioCableConfig& config)
 
 }  // namespace
 
-bool gpio_cable_wanted(const std::optional<std::string>& value)
-{
-    return value && !value->empty();
-}
-
 std::optional<GpioCableConfig> parse_gpio_variable(const std::string& value, std::string& error)
 {
     GpioCableConfig config;

@@ -21,10 +21,6 @@ struct GpioCableConfig {
     int lpt = 1;
 };
 
-// LPTPROG_GPIO's `value` asks for the cable on GPIO lines: set, and not empty. The parallel-port
-// drivers are not wanted then.
-bool gpio_cable_wanted(const std::optional<std::string>& value);
-
 // Reads "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9[,lpt=N]". None, with one line for the
 // operator (without its line end) in `error`, when the value is malformed.
 std::optional<GpioCableConfig> parse_gpio_variable(const std::string& value, std::string& error);

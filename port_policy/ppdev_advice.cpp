@@ -23,13 +23,13 @@ std::string lpt_value_not_ppdev(const std::string& variable, const std::string& 
     return bad_value(variable, value, "not a ppdev device such as /dev/parport0");
 }
 
-std::string ppdev_failure(const std::string& device, int error, bool board_cable,
+std::string ppdev_failure(const std::string& device, int error, bool driver_advice,
                           bool kernel_has_port)
 {
     std::string text = device + ": " + std::strerror(error);
     switch (error) {
         case ENOENT:
-            if (board_cable) return text;
+            if (!driver_advice) return text;
             return text + " (the ppdev module is not loaded: modprobe ppdev)";
         case EACCES:
         case EPERM:
@@ -46,10 +46,10 @@ std::string ppdev_failure(const std::string& device, int error, bool board_cable
     }
 }
 
-std::string no_port_reason(int lpt, bool driver_loaded, bool legacy_port, bool board_cable)
+std::string no_port_reason(int lpt, bool driver_loaded, bool legacy_port, bool driver_advice)
 {
     if (!driver_loaded) {
-        if (board_cable) return "no parallel port at this address";
+        if (!driver_advice) return "no parallel port at this address";
         return "no parallel port at this address (no parallel-port driver is loaded: "
                "modprobe -a parport_pc ppdev)";
     }

@@ -5,7 +5,6 @@
 
 #include "port/bad_value.h"
 #include "port_policy/cable_fields.h"
-#include "port_policy/gpio_variable.h"
 
 namespace lptprog {
 namespace {
@@ -45,11 +44,6 @@ std::string check(const std::string& value, SpiCableConfig& config)
 
 }  // namespace
 
-bool spi_cable_wanted(const std::optional<std::string>& value)
-{
-    return value && !value->empty();
-}
-
 std::optional<SpiCableConfig> parse_spi_variable(const std::string& value, std::string& error)
 {
     SpiCableConfig config;
@@ -57,13 +51,6 @@ std::optional<SpiCableConfig> parse_spi_variable(const std::string& value, std::
     if (reason.empty()) return config;
     error = bad_value(SPI_VARIABLE, value, reason);
     return {};
-}
-
-std::string both_cables_wanted()
-{
-    return std::string(GPIO_VARIABLE) + " and " + SPI_VARIABLE +
-           " are both set (the cable is on the GPIO lines or on the SPI controller: unset one of "
-           "them)";
 }
 
 }  // namespace lptprog

@@ -19,15 +19,8 @@ struct SpiCableConfig {
     int lpt = 1;
 };
 
-// LPTPROG_SPI's `value` asks for the cable on the SPI controller: set, and not empty. The
-// parallel-port drivers are not wanted then.
-bool spi_cable_wanted(const std::optional<std::string>& value);
-
 // Reads "device=spidev0.0,chip=gpiochip0,reset=25[,lpt=N]". None, with one line for the operator
 // (without its line end) in `error`, when the value is malformed.
 std::optional<SpiCableConfig> parse_spi_variable(const std::string& value, std::string& error);
-
-// LPTPROG_GPIO and LPTPROG_SPI both ask for a cable: the line that says so, without its line end.
-std::string both_cables_wanted();
 
 }  // namespace lptprog

@@ -62,7 +62,7 @@ TEST_F(CableTest, exit_handler_keeps_reset_asserted_with_one_write)
 TEST_F(CableTest, exit_handler_after_enable_releases_reset_after_1000_writes)
 {
     on_port.place(0x3BC);
-    link.hold_reset = false;
+    link.reset_held_at_end = false;
     release_reset(link);
     std::vector<std::uint8_t> expected(1000, 0x00);
     expected.push_back(0x01);

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(ExchangeTest, each_byte_is_clocked_msb_first_with_three_writes_per_bit)
 {
-    on_port.cable.exchange({0xA5, 0xA5, 0xA5, 0xA5});
+    send_instruction(on_port.link, 0xA5, 0xA5, 0xA5, 0xA5);
     const std::vector<std::uint8_t> byte = {0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06,
                                             0x04, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04,
                                             0x06, 0x04, 0x00, 0x02, 0x00, 0x04, 0x06, 0x04};
@@ -53,7 +53,7 @@ TEST_F(ExchangeTest, miso_is_read_after_each_rising_edge)
     } miso;
     test::LinkOnPort scripted{miso, reporter};
     scripted.place(BASE);
-    EXPECT_EQ(scripted.cable.exchange({0x00, 0x00, 0x00, 0x00})[0], 0x91);
+    EXPECT_EQ(send_instruction(scripted.link, 0x00, 0x00, 0x00, 0x00).r1, 0x91);
 }
 
 TEST_F(ExchangeTest, instruction_costs_96_writes_and_32_reads_and_sends_low_bytes_only)

@@ -18,7 +18,6 @@
 
 #include "port/cable_wiring.h"
 #include "port_policy/gpio_variable.h"
-#include "process/reporter.h"
 #include "tests/case_name.h"
 #include "tests/fake_cable.h"
 #include "tests/fake_gpio_chip.h"
@@ -65,16 +64,15 @@ protected:
     test::ScratchFolder dir;
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
-    Reporter reporter;
     test::TargetOnPins target;
     FakeGpioChip chip{host, 0, &target};
-    GpioCable cable{host, reporter, raspberry_pi_spi_pins(), "lptprog", lpt_table[1], host.paths};
+    GpioCable cable{host, raspberry_pi_spi_pins(), host.paths};
 };
 
 TEST_F(GpioCableTest, takes_the_four_lines_in_one_request_at_the_first_access_and_hands_them_back)
 {
     {
-        GpioCable own{host, reporter, raspberry_pi_spi_pins(), "lptprog", lpt_table[1], host.paths};
+        GpioCable own{host, raspberry_pi_spi_pins(), host.paths};
         own.open_chip();
         EXPECT_FALSE(chip.used(25));
 
@@ -200,10 +198,9 @@ TEST_P(GpioCableFailure, lines_out_of_reach_read_ff_take_no_write_and_say_why)
     const FailureCase& c = GetParam();
     test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
-    Reporter reporter;
     FakeGpioChip chip{host, c.chip_number, nullptr};
     c.arrange(host, chip);
-    GpioCable cable{host, reporter, raspberry_pi_spi_pins(), "lptprog", lpt_table[1], host.paths};
+    GpioCable cable{host, raspberry_pi_spi_pins(), host.paths};
     cable.open_chip();
 
     EXPECT_EQ(cable.read(STATUS), 0xFF);

@@ -336,11 +336,13 @@ const std::string BURN_AND_LIST = "writing Flash memory (0-3)\n.\n\n0000 : 7fff 
 const std::vector<std::string> LOAD_AND_LIST = {"-lp", "p.rom", "-dp", "0", "3"};
 const std::string NO_PORT_AT_LPT0 = "lptprog: LPT0 (0x3bc): no parallel port at this address\n";
 const std::string NO_PORT_AT_LPT2 = "lptprog: LPT2 (0x278): no parallel port at this address\n";
-// The port fails at the first byte of word 1: once, with its reason, then the failed verify.
-const std::string BURN_CUT_SHORT = "writing Flash memory (0-3)\n.\n\n0000 : ffff ffff ffff ffff\n";
+// The cable fails at the first byte of word 1: once, with its reason, then the byte it left
+// unconfirmed; the options end there, so nothing is listed.
+const std::string BURN_CUT_SHORT = "writing Flash memory (0-3)\n.\n";
+const std::string WORD_1_UNCONFIRMED =
+    "Error! Write to flash memory low byte 0x001 not confirmed: the cable failed\n";
 const std::string PORT_FAILED_ONCE =
-    "lptprog: LPT1 (0x378): {dev}/parport0: Invalid argument\n"
-    "Error! Write to flash memory low byte 0x001 failed! (0xff!=0x34)\n";
+    "lptprog: LPT1 (I/O base 0x378): {dev}/parport0: Invalid argument\n" + WORD_1_UNCONFIRMED;
 
 INSTANTIATE_TEST_SUITE_P(
     , HardwareProgram,
@@ -579,15 +581,16 @@ INSTANTIATE_TEST_SUITE_P(
             .ends(FOUND_SPI + "Sending the chip ERASE command\nwriting Flash memory (0-3)\n.", "",
                   128 + SIGTERM)
             .leaves_reset(false),
-        // The device fails at the first read-back: once, with its reason, then the failed verify.
+        // The device fails at the first read-back: once, with its reason, then the byte it left
+        // unconfirmed.
         ProgramCase("device_failing_in_the_middle_of_a_burn_says_why_once")
             .on_spidev(PI_SPI)
             .spidev_removed_after(12)
             .run(LOAD_AND_LIST)
             .ends(FOUND_SPI + BURN_CUT_SHORT,
                   "lptprog: LPT1 (SPI spidev0.0): {dev}/spidev0.0: Cannot send after transport "
-                  "endpoint shutdown\n"
-                  "Error! Write to flash memory low byte 0x001 failed! (0xff!=0x34)\n",
+                  "endpoint shutdown\n" +
+                      WORD_1_UNCONFIRMED,
                   1),
         ProgramCase("missing_device_is_the_reason_for_no_cable")
             .on_spidev(PI_SPI)
@@ -713,10 +716,6 @@ const std::string NO_FTDI_CABLE =
 const std::string UDEV_HINT =
     "install lptprog's udev rule 60-lptprog-ftdi.rules and plug the adapter in again, or join "
     "the plugdev group)\n";
-// A PC without a parallel port: the LPTs beside the adapter say what they always say there.
-const std::string NO_PC_DRIVER =
-    " no parallel port at this address (no parallel-port driver is loaded: modprobe -a parport_pc "
-    "ppdev)\n";
 const std::string ADAPTER_GONE =
     " (the adapter is gone: plug it in again and start over; the chip holds what was written "
     "before)\n";
@@ -780,17 +779,17 @@ INSTANTIATE_TEST_SUITE_P(
             .run(LOAD_AND_LIST)
             .ends(FOUND_FTDI + BURN_CUT_SHORT,
                   "lptprog: LPT1 (FTDI FT232R A10K3XQJ): usb bulk read failed" + ADAPTER_GONE +
-                      "Error! Write to flash memory low byte 0x001 failed! (0xff!=0x34)\n",
+                      WORD_1_UNCONFIRMED,
                   1),
         ProgramCase("no_adapter_is_the_reason_for_no_cable")
             .on_ftdi(FT232R, {})
             .run({"-dd"})
             .ends("",
-                  NO_CABLE + "lptprog: LPT0 (0x3bc):" + NO_PC_DRIVER +
+                  NO_CABLE + "lptprog: LPT0 (0x3bc):" + NO_DRIVER +
                       "lptprog: LPT1 (FTDI i:0x0403:0x6001): device not found (is the adapter "
                       "plugged in? lsusb lists FTDI's as 0403:6001 for an FT232R, 0403:6015 for "
                       "an FT-X, 0403:6014 for an FT232H, 0403:6010 for an FT2232H)\n" +
-                      "lptprog: LPT2 (0x278):" + NO_PC_DRIVER,
+                      "lptprog: LPT2 (0x278):" + NO_DRIVER,
                   1),
         ProgramCase("permission_on_the_listing_is_the_reason_for_no_cable")
             .on_ftdi(FT232R, {refusing(-4, "usb_open() failed")})
@@ -857,16 +856,26 @@ INSTANTIATE_TEST_SUITE_P(
             .set("LPTPROG_GPIO", PI_SPI_PINS)
             .run({"-dd"})
             .ends("",
-                  "lptprog: LPTPROG_FTDI and LPTPROG_GPIO are both set (the cable is on the FTDI "
-                  "adapter or on the board's lines: unset one of them)\n",
+                  "lptprog: LPTPROG_GPIO and LPTPROG_FTDI are both set (the cable is on the GPIO "
+                  "lines or on the FTDI adapter: unset one of them)\n",
                   1),
         ProgramCase("ftdi_and_spi_set_end_the_program_before_any_option")
             .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
             .set("LPTPROG_SPI", PI_SPI)
             .run({"-dd"})
             .ends("",
-                  "lptprog: LPTPROG_FTDI and LPTPROG_SPI are both set (the cable is on the FTDI "
-                  "adapter or on the board's lines: unset one of them)\n",
+                  "lptprog: LPTPROG_SPI and LPTPROG_FTDI are both set (the cable is on the SPI "
+                  "controller or on the FTDI adapter: unset one of them)\n",
+                  1),
+        ProgramCase("three_cables_set_are_all_named")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .set("LPTPROG_SPI", PI_SPI)
+            .set("LPTPROG_GPIO", PI_SPI_PINS)
+            .run({"-dd"})
+            .ends("",
+                  "lptprog: LPTPROG_GPIO, LPTPROG_SPI and LPTPROG_FTDI are all set (the cable is "
+                  "on the GPIO lines, on the SPI controller or on the FTDI adapter: unset all but "
+                  "one of them)\n",
                   1)),
     test::CaseName());
 

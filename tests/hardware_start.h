@@ -51,9 +51,10 @@ public:
         std::freopen(err_path.c_str(), "w", stderr) == nullptr) {
         std::_Exit(99);
     }
-    // As lptprog starts it.
-    run_on_linux_ports(host, usb != nullptr ? *usb : no_adapters, host.paths, credentials,
-                       static_cast<int>(args.size()), argv.data(), eeprom_write);
+    // As lptprog starts it, the devices outliving the exit handler.
+    static HostDevices devices{host, host.paths, usb != nullptr ? *usb : no_adapters};
+    run_on_linux_ports(devices, credentials, static_cast<int>(args.size()), argv.data(),
+                       eeprom_write);
 }
 
 }  // namespace lptprog::test

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "link/link.h"
-#include "link/register_cable.h"
 #include "port/cable_wiring.h"
 #include "port/port.h"
+#include "port/register_cable.h"
 #include "process/reporter.h"
 
 namespace lptprog::test {
@@ -26,11 +28,16 @@ inline int lpt_at(std::uint16_t base)
 inline void place_cable(Link& link, RegisterCable& cable, std::uint16_t base)
 {
     cable.place_at(base);
-    link.cable_lpt = lpt_at(base);
+    char location[32];
+    std::snprintf(location, sizeof location, "I/O base 0x%x", base);
+    link.use_cable(cable, lpt_at(base), location);
 }
 
 struct LinkOnPort {
-    LinkOnPort(Port& port, Reporter& reporter) : cable(port, reporter), link(cable, reporter) {}
+    LinkOnPort(Port& port, Reporter& reporter)
+        : cable(port, reporter), link(cable, reporter, "lptprog")
+    {
+    }
 
     void place(std::uint16_t base) { place_cable(link, cable, base); }
 

@@ -115,7 +115,7 @@ TEST_P(LinuxPortMapping, opens_and_claims_the_device_of_the_port_at_first_access
     add_ports(GetParam().kernel_ports);
     set_variables(GetParam().variables);
     std::filesystem::create_symlink(dir.file("dev/parport1"), dir.file("card"));
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
     host.register_value[PPRCONTROL] = 0x0C;
 
     EXPECT_EQ(port.read(lpt_table[GetParam().lpt] + ctrl_offset), 0x0C);
@@ -169,7 +169,7 @@ TEST_F(LinuxPortTest, port_given_to_another_lpt_by_a_variable_is_not_reached_twi
 {
     add_ports({{0, 0xD010}, {1, 0xE000}});
     set_variables({{"LPTPROG_LPT0", "{dev}/parport1"}});
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
 
     EXPECT_EQ(port.read(lpt_table[1] + status_offset), 0xFF);
 
@@ -218,7 +218,7 @@ TEST_P(LinuxPortAccess, reaches_the_register_with_its_own_call)
         host.add_port(0, 0x378);
     }
     host.register_value = {{PPRDATA, 0x06}, {PPRSTATUS, 0x5F}, {PPRCONTROL, 0x0E}};
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
     port.write(0x378, 0x00);  // opens and claims first, so the log below shows one access
     const std::size_t opening = log.lines().size();
 
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinuxPortTest, control_copy_is_read_once_at_the_claim_and_follows_every_write)
 {
     host.add_port(0, 0x378);
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
 
     EXPECT_EQ(port.read(0x37A), 0x0C);
     port.write(0x37A, 0x0E);
@@ -282,7 +282,7 @@ TEST_F(LinuxPortTest, direct_io_only_where_the_kernel_has_no_port)
 {
     host.add_port(0, 0x378);
     host.ioperm_error = 0;
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
 
     port.write(0x378, 0x01);
     port.write(0x278, 0x01);
@@ -295,7 +295,7 @@ TEST_F(LinuxPortTest, direct_io_only_where_the_kernel_has_no_port)
 TEST_F(LinuxPortTest, unreachable_port_reads_ff_and_takes_no_write)
 {
     host.load_driver();
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
 
     EXPECT_EQ(port.read(0x379), 0xFF);
     port.write(0x378, 0x01);
@@ -311,7 +311,7 @@ TEST_F(LinuxPortTest, claims_each_port_once_exclusively_and_releases_it_at_the_e
 {
     add_ports({{0, 0x378}, {1, 0x278}});
     {
-        LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+        LinuxPort port(host, lpt_table, "lptprog", host.paths);
         for (int round = 0; round < 3; ++round) {
             port.write(0x378, 0x01);
             port.write(0x278, 0x02);
@@ -340,7 +340,7 @@ TEST_F(LinuxPortTest, open_all_opens_every_port_and_leaves_the_claims_to_first_u
 {
     add_ports({{0, 0x378}});
     host.ioperm_error = 0;
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
 
     port.open_all();
     port.write(0x378, 0x01);
@@ -365,7 +365,7 @@ TEST_F(LinuxPortTest, releases_the_port_after_the_exit_handlers_last_write)
             static FakeHost child_host(dir.path(), child_log);
             static Reporter child_reporter;
             child_host.add_port(0, 0x378);
-            static LinuxPort port(child_host, child_reporter, lpt_table, "lptprog", paths);
+            static LinuxPort port(child_host, lpt_table, "lptprog", paths);
             static test::LinkOnPort on_port(port, child_reporter);
             register_exit_handler(on_port.link);
             on_port.place(0x378);
@@ -385,7 +385,7 @@ TEST_F(LinuxPortTest, exclusive_registration_refused_beside_lp_falls_back_to_a_s
 {
     host.add_port(0, 0x378).printer_driver = true;
     {
-        LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+        LinuxPort port(host, lpt_table, "lptprog", host.paths);
         port.write(0x378, 0x01);
         EXPECT_EQ(port.unreachable_report(0x378), "");
     }
@@ -400,7 +400,7 @@ TEST_F(LinuxPortTest, shared_claim_waits_while_lp_prints)
 {
     host.add_port(0, 0x378).printer_driver = true;
     host.parports[0].print_job_ns = 250'000'000;
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
 
     port.write(0x378, 0x01);
 
@@ -408,6 +408,7 @@ TEST_F(LinuxPortTest, shared_claim_waits_while_lp_prints)
     EXPECT_EQ(port.unreachable_report(0x378), "");
 }
 
+// The claim gives up at the signal, and the search that made it ends the program.
 TEST_F(LinuxPortTest, stop_signal_ends_a_claim_that_waits_for_lp)
 {
     host.add_port(0, 0x378).printer_driver = true;
@@ -416,8 +417,10 @@ TEST_F(LinuxPortTest, stop_signal_ends_a_claim_that_waits_for_lp)
     EXPECT_EXIT(
         {
             install_stop_signals([](int status) { std::exit(status); });
-            static LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
-            port.write(0x378, 0x01);
+            static LinuxPort port(host, lpt_table, "lptprog", host.paths);
+            static test::LinkOnPort on_port(port, reporter);
+            on_port.link.lpt_number = 1;
+            static_cast<void>(find_cable(on_port.link));
             std::exit(0);
         },
         ::testing::ExitedWithCode(128 + SIGINT), "");
@@ -439,7 +442,7 @@ protected:
         port.write(0x378, 0x00);
     }
 
-    LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths};
+    LinuxPort port{host, lpt_table, "lptprog", host.paths};
 };
 
 TEST_F(LinuxPortPacing, control_read_makes_no_call_and_lasts_one_microsecond)
@@ -545,6 +548,7 @@ struct ReasonCase {
     int ioperm_error = 0;
     bool exclusive_driver = false;  // a driver holds parport0 for itself alone
     std::vector<int> stale_nodes;   // ppdev device files of ports the kernel does not have
+    bool driver_advice = true;      // false: the run's cable is on a board's own device
     std::string reason;             // the lines without the last line end; empty: none
 
     ReasonCase& ports(std::vector<KernelPort> value) { return kernel_ports = value, *this; }
@@ -564,6 +568,7 @@ struct ReasonCase {
     ReasonCase& ioperm_fails(int error) { return ioperm_error = error, *this; }
     ReasonCase& held_exclusively() { return exclusive_driver = true, *this; }
     ReasonCase& stale_node(int number) { return stale_nodes.push_back(number), *this; }
+    ReasonCase& beside_a_board_cable() { return driver_advice = false, *this; }
     ReasonCase& says(std::string line) { return reason = std::move(line), *this; }
 };
 
@@ -597,7 +602,8 @@ TEST_P(LinuxPortReason, find_cable_says_why_the_port_is_out_of_reach)
         "Can't find the AVR program cable on LPT1!\n" +
         (reason_case.reason.empty() ? "" : with_paths(reason_case.reason, dir.path()) + "\n");
 
-    LinuxPort port(host, reporter, lpt_table, "lptprog", paths);
+    LinuxPort port(host, lpt_table, "lptprog", paths, DEFAULT_SCK_PHASE_NS,
+                   reason_case.driver_advice);
     test::LinkOnPort on_port(port, reporter);
     Link& link = on_port.link;
     link.lpt_number = 1;
@@ -623,15 +629,15 @@ INSTANTIATE_TEST_SUITE_P(
             .ioperm_fails(ENOSYS)
             .says("lptprog: LPT1 (0x378): no parallel port at this address, and the kernel has no "
                   "parport1"),
-        // With the cable on GPIO lines the parallel-port drivers are not wanted.
+        // With the cable on a board's own device the parallel-port drivers are not wanted.
         ReasonCase("no_parport_driver_beside_a_gpio_cable")
             .ioperm_fails(EPERM)
-            .set("LPTPROG_GPIO", "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9")
+            .beside_a_board_cable()
             .says("lptprog: LPT1 (0x378): no parallel port at this address"),
         ReasonCase("ppdev_not_loaded_beside_a_gpio_cable")
             .ports({{0, 0x378}})
             .without_device_files()
-            .set("LPTPROG_GPIO", "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9")
+            .beside_a_board_cable()
             .says("lptprog: LPT1 (0x378): {dev}/parport0: No such file or directory"),
         ReasonCase("ppdev_not_loaded")
             .ports({{0, 0x378}})
@@ -720,7 +726,7 @@ TEST_P(LinuxPortUnsearched, no_cable_names_each_port_not_searched_and_the_variab
     for (const std::string& line : GetParam().lines)
         expected += with_paths(line, dir.path()) + "\n";
 
-    LinuxPort port(host, reporter, lpt_table, "lptprog", host.paths);
+    LinuxPort port(host, lpt_table, "lptprog", host.paths);
     test::LinkOnPort on_port(port, reporter);
     Link& link = on_port.link;
     testing::internal::CaptureStderr();

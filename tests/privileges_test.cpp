@@ -143,7 +143,7 @@ protected:
     CallLog log{dir.file("calls")};
     FakeHost host{dir.path(), log};
     Reporter reporter;
-    LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths};
+    LinuxPort port{host, lpt_table, "lptprog", host.paths};
 };
 
 class PrivilegeDrop : public DropBench, public ::testing::WithParamInterface<StartCase> {};

@@ -39,17 +39,17 @@ const LinkCase link_cases[] = {
     {"programmer_links_its_port_and_libftdi1_and_not_the_bench",
      "lptprog",
      {"liblptprog_ui.a", "liblptprog_burn.a", "liblptprog_link.a", "liblptprog_port_linux.a",
-      "liblptprog_libftdi.a", "libftdi1"},
+      "liblptprog_system_devices.a", "libftdi1"},
      {"liblptprog_sim.a"}},
     {"eeprom_programmer_links_its_port_and_libftdi1_and_not_the_bench",
      "lptprog-ee",
      {"liblptprog_ui.a", "liblptprog_burn.a", "liblptprog_link.a", "liblptprog_port_linux.a",
-      "liblptprog_libftdi.a", "libftdi1"},
+      "liblptprog_system_devices.a", "libftdi1"},
      {"liblptprog_sim.a"}},
     {"bench_programmer_links_neither_the_host_ports_nor_libftdi1",
      "lptprog-sim",
      {"liblptprog_ui.a", "liblptprog_sim.a"},
-     {"liblptprog_port_linux.a", "liblptprog_libftdi.a", "libftdi1"}},
+     {"liblptprog_port_linux.a", "liblptprog_system_devices.a", "libftdi1"}},
 };
 
 // The statement that links program: its first line ("build conv/lptprog-conv: CXX_EXECUTABLE_

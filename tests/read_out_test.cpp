@@ -17,12 +17,20 @@ namespace {
 
 using Events = std::vector<std::string>;
 using Words = std::uint16_t[MEM_IMAGE_WORDS];
-using Read = void (*)(Link& link, std::uint16_t start, std::uint16_t end, Words& words);
+using Read = bool (*)(Link& link, std::uint16_t start, std::uint16_t end, Words& words);
+
+// The listings as reads that always read to the end.
+bool list_program(Link& link, std::uint16_t start, std::uint16_t end, Words& words)
+{
+    list_program_memory(link, start, end, words);
+    return true;
+}
 
 // The EEPROM listing keeps nothing of what it reads.
-void list_eeprom(Link& link, std::uint16_t start, std::uint16_t end, Words&)
+bool list_eeprom(Link& link, std::uint16_t start, std::uint16_t end, Words&)
 {
     list_eeprom_memory(link, start, end);
+    return true;
 }
 
 // A chip in programming mode whose every cell tells its address apart from its neighbours, and
@@ -65,7 +73,7 @@ const SequenceCase sequence_cases[] = {
      0x1FF,
      0x200,
      {"28 01 ff 00", "20 01 ff 00", "28 02 00 00", "20 02 00 00"}},
-    {"list_program_memory", list_program_memory, 0xFFF, 0xFFF, {"28 0f ff 00", "20 0f ff 00"}},
+    {"list_program_memory", list_program, 0xFFF, 0xFFF, {"28 0f ff 00", "20 0f ff 00"}},
     {"read_eeprom_memory", read_eeprom_memory, 0xFF, 0x100, {"a0 00 ff 00", "a0 01 00 00"}},
     {"list_eeprom_memory", list_eeprom, 0x1FE, 0x1FF, {"a0 01 fe 00", "a0 01 ff 00"}},
 };
@@ -147,7 +155,7 @@ const TraceCase trace_cases[] = {
      "0001 : [cmd: a0 adr_hi: 00 adr_lo: 01 data: 00 -> 00 a0 00 07]\n"
      "07 0002 : [cmd: a0 adr_hi: 00 adr_lo: 02 data: 00 -> 00 a0 00 0e]\n"
      "0e "},
-    {"list_program_memory_traces_as_it_reads", list_program_memory, 5, 5,
+    {"list_program_memory_traces_as_it_reads", list_program, 5, 5,
      "0005 : [cmd: 28 adr_hi: 00 adr_lo: 05 data: 00 -> 00 28 00 a0]\n"
      "a0 [cmd: 20 adr_hi: 00 adr_lo: 05 data: 00 -> 00 20 00 05]\n"
      "05\n"

@@ -70,11 +70,11 @@ TEST_P(SckPhase, each_phase_outlasts_the_chips_cycles_on_ppdev_and_direct_io)
             host.add_port(0, 0x378);
         }
         const std::uint64_t start_phase_ns = changed ? DEFAULT_SCK_PHASE_NS : c.phase_ns;
-        LinuxPort port{host, reporter, lpt_table, "lptprog", host.paths, start_phase_ns};
+        LinuxPort port{host, lpt_table, "lptprog", host.paths, start_phase_ns};
         test::LinkOnPort on_port(port, reporter);
         on_port.place(0x378);
         Link& link = on_port.link;
-        if (changed) link.cable.set_sck_phase_ns(c.phase_ns);
+        if (changed) link.set_sck_phase_ns(c.phase_ns);
         port.write(0x378, 0x00);
         host.keep_bus_times = true;
 

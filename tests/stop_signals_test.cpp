@@ -14,6 +14,7 @@
 
 #include "link/exit_handler.h"
 #include "link/link.h"
+#include "port/access_pacer.h"
 #include "port/port.h"
 #include "process/end_program.h"
 #include "process/reporter.h"
@@ -74,7 +75,7 @@ test::LinkOnPort& start_program(const std::string& path, bool hold)
     register_exit_handler(on_port.link);
     install_stop_signals(end_program);
     on_port.place(0x378);
-    on_port.link.hold_reset = hold;
+    on_port.link.reset_held_at_end = hold;
     return on_port;
 }
 
@@ -94,7 +95,7 @@ protected:
     const std::string log = dir.file("accesses");
 };
 
-TEST_P(StopSignal, next_port_access_ends_the_program_through_the_exit_handler)
+TEST_P(StopSignal, next_call_on_the_cable_ends_the_program_through_the_exit_handler)
 {
     const int signal = GetParam().signal;
     EXPECT_EXIT(
@@ -102,7 +103,7 @@ TEST_P(StopSignal, next_port_access_ends_the_program_through_the_exit_handler)
             // After -en, so that the exit handler makes its 1001 writes with the signal pending.
             test::LinkOnPort& on_port = start_program(log, false);
             std::raise(signal);
-            on_port.cable.pause(1);
+            static_cast<void>(on_port.link.pause(ACCESS_NS));
             std::exit(99);
         },
         ::testing::ExitedWithCode(128 + signal), "");

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "link/register_cable.h"
+#include "port/register_cable.h"
 #include "port/target_clock.h"
 #include "port_policy/target_clock_variable.h"
 #include "process/program_name.h"

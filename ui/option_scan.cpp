@@ -23,6 +23,8 @@ int scan_options(Program& program, int argc, char** argv)
                               : row->needs;
         if (argc - (next + 1) < takes) usage(program);
         row->run(program, option, argv + next + 1);
+        // Nothing is left to do once the cable has failed: the row has said what it could not do.
+        if (program.link.failed()) program.end(1);
         next += 1 + takes;
     }
     return next;

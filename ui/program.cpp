@@ -11,7 +11,7 @@ namespace lptprog {
 
 void Program::end(int status) const
 {
-    end_program(status == 0 && run_failed_ ? 1 : status);
+    end_program(status == 0 && (run_failed_ || link.failed()) ? 1 : status);
 }
 
 void Program::take_answer(const DeviceCodes& codes)
@@ -33,13 +33,17 @@ AddressReading Program::address_reading() const
 
 namespace {
 
-// The answer of an entry into programming mode taken and the pace set by the chip's fuses, or the
-// program ended with status 1.
-void take_entry(Program& program, const std::optional<DeviceCodes>& answer)
+// The answer of an entry into programming mode taken and the pace set by the chip's fuses; false
+// when the cable failed. The program ends with status 1 when the chip did not enter.
+bool take_entry(Program& program, const std::optional<DeviceCodes>& answer)
 {
-    if (!answer) program.end(1);
+    if (!answer) {
+        if (program.link.failed()) return false;
+        program.end(1);
+    }
     program.take_answer(*answer);
     pace_by_fuses(program.link, program.part());
+    return !program.link.failed();
 }
 
 }  // namespace
@@ -47,13 +51,15 @@ void take_entry(Program& program, const std::optional<DeviceCodes>& answer)
 void enter_programming_mode(Program& program)
 {
     if (program.link.chip_enabled) return;
-    take_entry(program, enable_programming(program.link, codes_entering_without_echo()));
+    if (!take_entry(program, enable_programming(program.link, codes_entering_without_echo()))) {
+        program.end(1);
+    }
 }
 
-void erase_chip(Program& program)
+bool erase_chip(Program& program)
 {
-    take_entry(program, chip_erase(program.link, program.part().waits.erase_us,
-                                   codes_entering_without_echo()));
+    return take_entry(program, chip_erase(program.link, program.part().waits.erase_us,
+                                          codes_entering_without_echo()));
 }
 
 void warn_if_read_protected(Program& program)

@@ -12,7 +12,7 @@
 #include "image/memory_image.h"
 #include "image/memory_kind.h"
 #include "link/link.h"
-#include "port/cable.h"
+#include "port/cable_search.h"
 #include "process/reporter.h"
 #include "ui/console.h"
 #include "ui/mem_range.h"
@@ -21,11 +21,12 @@ namespace lptprog {
 
 class Program {
 public:
-    Program(Cable& cable, Reporter& run_reporter, const char* name, EepromWrite eeprom_setting)
+    Program(CableSearch& search, Reporter& run_reporter, const char* name,
+            EepromWrite eeprom_setting)
         : reporter(run_reporter),
           prog_name(name),
           eeprom_write(eeprom_setting),
-          link(cable, run_reporter)
+          link(search, run_reporter, name)
     {
     }
     Program(const Program&) = delete;
@@ -36,8 +37,8 @@ public:
     // script would take for success.
     void mark_run_failed() { run_failed_ = true; }
 
-    // Ends the program with status, 1 in place of 0 after mark_run_failed. Every end that the
-    // operator's side decides goes through here.
+    // Ends the program with status, 1 in place of 0 after mark_run_failed or once the cable has
+    // failed. Every end that the operator's side decides goes through here.
     [[noreturn]] void end(int status) const;
 
     // Takes what the chip answered at an entry into programming mode and looks up its part, the
@@ -83,13 +84,13 @@ private:
 };
 
 // enable_programming for a row that cannot go on without it, unless the chip is in programming
-// mode already: the program ends with status 1 when there is no cable or the chip does not enter
-// programming mode.
+// mode already: the program ends with status 1 when there is no cable, the cable fails or the
+// chip does not enter programming mode.
 void enter_programming_mode(Program& program);
 
 // chip_erase with the part's erase time: the chip erased and in programming mode again; the
-// program ends with status 1 when it does not come back.
-void erase_chip(Program& program);
+// program ends with status 1 when it does not come back. False when the cable failed.
+bool erase_chip(Program& program);
 
 // Before a save or a listing: one line on the error stream when the chip says it is
 // read-protected, since what is read then is not the chip's contents.

@@ -30,12 +30,13 @@ std::optional<std::uint64_t> target_clock_setting(const char* prog_name,
     return clock_hz;
 }
 
-void run_program(int argc, char** argv, Cable& cable, Reporter& reporter, EepromWrite eeprom_write,
-                 std::optional<std::uint64_t> target_clock_hz)
+void run_program(int argc, char** argv, CableSearch& search, Reporter& reporter,
+                 EepromWrite eeprom_write, std::optional<std::uint64_t> target_clock_hz)
 {
     // Every end leaves through exit(), which does not unwind this frame: the program's objects
     // are still in place when the exit handler reaches the link.
-    Program program(cable, reporter, program_name_from(argc > 0 ? argv[0] : nullptr), eeprom_write);
+    Program program(search, reporter, program_name_from(argc > 0 ? argv[0] : nullptr),
+                    eeprom_write);
     program.target_clock_hz = target_clock_hz;
     if (target_clock_hz) {
         fix_sck_pace(program.link, *target_clock_hz,

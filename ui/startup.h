@@ -6,18 +6,18 @@
 #include <string>
 
 #include "device/prog_mem_byte.h"
-#include "port/cable.h"
+#include "port/cable_search.h"
 #include "process/reporter.h"
 
 namespace lptprog {
 
 // Registers the exit handler, performs the options from left to right and then ends, or enters
-// programming mode and runs the menu; every instruction goes through `cable`, every report to
-// `reporter`, and EEPROM bytes are written as eeprom_write says. target_clock_hz: the chip clock
-// that LPTPROG_TARGET_CLOCK gives, for which the cable keeps its SCK phases from its start; none
-// when it is not set. Never returns; call it once per process, with a cable and a reporter that
-// were made before it and outlive the exit handler.
-[[noreturn]] void run_program(int argc, char** argv, Cable& cable, Reporter& reporter,
+// programming mode and runs the menu; every instruction goes through the cable that `search`
+// finds, every report to `reporter`, and EEPROM bytes are written as eeprom_write says.
+// target_clock_hz: the chip clock that LPTPROG_TARGET_CLOCK gives, for which the cable keeps its
+// SCK phases from its start; none when it is not set. Never returns; call it once per process, with
+// a search, its cables and a reporter that were made before it and outlive the exit handler.
+[[noreturn]] void run_program(int argc, char** argv, CableSearch& search, Reporter& reporter,
                               EepromWrite eeprom_write,
                               std::optional<std::uint64_t> target_clock_hz);
 

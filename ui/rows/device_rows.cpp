@@ -18,15 +18,21 @@ void option_device_codes(Program& program, const char*, char* const*)
 void option_write_protect(Program& program, const char*, char* const*)
 {
     enter_programming_mode(program);
-    send_lock_bits(program.link, program.part(), LockMode::WRITE);
-    std::printf("Sent write protect bit\n");
+    if (send_lock_bits(program.link, program.part(), LockMode::WRITE)) {
+        std::printf("Sent write protect bit\n");
+    } else {
+        report_lock_bits_unconfirmed(program);
+    }
 }
 
 void option_read_protect(Program& program, const char*, char* const*)
 {
     enter_programming_mode(program);
-    send_lock_bits(program.link, program.part(), LockMode::WRITE_AND_READ);
-    std::printf("Sent write protect and read protect bits\n");
+    if (send_lock_bits(program.link, program.part(), LockMode::WRITE_AND_READ)) {
+        std::printf("Sent write protect and read protect bits\n");
+    } else {
+        report_lock_bits_unconfirmed(program);
+    }
 }
 
 // The menu is only reached in programming mode, so its rows do not enter it again.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "burn/burn.h"
 #include "device/memory_map.h"
@@ -24,16 +25,18 @@ struct SavedMemory {
     const char* file_prompt;
     // Shown in the menu's range prompts.
     const char* range_name;
-    void (*read)(Link& link, std::uint16_t start, std::uint16_t end,
+    // Names the file that a failure of the cable leaves as it was.
+    const char* file_kind;
+    bool (*read)(Link& link, std::uint16_t start, std::uint16_t end,
                  std::uint16_t (&image)[MEM_IMAGE_WORDS]);
 };
 
 constexpr SavedMemory saved_program = {MemoryKind::FILE_PROGRAM,
                                        "Enter output ROM file name (.ROM): ", "Program memory save",
-                                       read_program_memory};
+                                       "Program memory file", read_program_memory};
 constexpr SavedMemory saved_eeprom = {MemoryKind::FILE_EEPROM,
                                       "Enter output ROM file name (.EEP): ", "EEPROM memory save",
-                                      read_eeprom_memory};
+                                      "EEPROM file", read_eeprom_memory};
 
 // The programmer's own: a bad line reported on standard output, each line echoed while debugging.
 FileReports reports_of(const Program& program)
@@ -43,14 +46,18 @@ FileReports reports_of(const Program& program)
     return reports;
 }
 
-// What is read becomes the image range, which a save then writes.
-void read_image_range(Program& program, const SavedMemory& memory, std::uint16_t start,
-                      std::uint16_t end)
+// What is read becomes the image range, which a save then writes. False when the cable failed:
+// what was read is not the chip's memory, and the file is not written.
+bool read_image_range(Program& program, const SavedMemory& memory, std::uint16_t start,
+                      std::uint16_t end, const char* file_name)
 {
     warn_if_read_protected(program);
     program.mem_image.start = start;
     program.mem_image.end = end;
-    memory.read(program.link, start, end, program.mem_image.words);
+    if (memory.read(program.link, start, end, program.mem_image.words)) return true;
+    report_cable_failure(program.reporter,
+                         std::string(memory.file_kind) + " " + file_name + " not written");
+    return false;
 }
 
 // A failed load burns nothing; nor does a file without EEPROM data, which is no failure.
@@ -101,8 +108,9 @@ void save_from_console(Program& program, const SavedMemory& memory)
                        program.address_reading())) {
         program.end(0);
     }
-    read_image_range(program, memory, start, end);
-    save_image_range(program, memory.kind, file_name);
+    if (read_image_range(program, memory, start, end, file_name)) {
+        save_image_range(program, memory.kind, file_name);
+    }
 }
 
 }  // namespace
@@ -137,8 +145,10 @@ void option_load_eeprom(Program& program, const char*, char* const* args)
 void option_save_program(Program& program, const char*, char* const* args)
 {
     enter_programming_mode(program);
-    read_image_range(program, saved_program, 0,
-                     program.memory(MemoryKind::FILE_PROGRAM).last_address());
+    if (!read_image_range(program, saved_program, 0,
+                          program.memory(MemoryKind::FILE_PROGRAM).last_address(), args[0])) {
+        return;
+    }
     // Erased words at the end are not saved; address 0 always is.
     MemoryImage& image = program.mem_image;
     while (image.end != 0 && image.words[image.end] == 0xFFFF) --image.end;
@@ -148,8 +158,10 @@ void option_save_program(Program& program, const char*, char* const* args)
 void option_save_eeprom(Program& program, const char*, char* const* args)
 {
     enter_programming_mode(program);
-    read_image_range(program, saved_eeprom, 0,
-                     program.memory(MemoryKind::FILE_EEPROM).last_address());
+    if (!read_image_range(program, saved_eeprom, 0,
+                          program.memory(MemoryKind::FILE_EEPROM).last_address(), args[0])) {
+        return;
+    }
     if (!save_image_range(program, MemoryKind::FILE_EEPROM, args[0])) program.mark_run_failed();
 }
 

@@ -40,6 +40,7 @@ void write_fuse_bits(Program& program)
     if (!has_fuses(program)) return;
     const Part& part = program.part();
     const FuseBytes now = read_fuses(program.link, part);
+    if (program.link.failed()) return;
     FuseBytes wanted = now;
     if (!ask_fuse_bytes(program, fuse_layout(part.fuses), wanted)) return;
     if (refuse_lockouts(program, now, wanted)) return;

@@ -21,6 +21,8 @@ void display_fuses(Program& program)
 {
     const Part& part = program.part();
     const FuseBytes values = read_fuses(program.link, part);
+    // What a failure of the cable left is not the chip's: no values.
+    if (program.link.failed()) return;
     show_fuse_bits(program.reporter, part, values);
     show_fuse_reading(program.reporter, part, values);
     show_sck_pace(program.link);
@@ -65,7 +67,8 @@ void option_write_fuses(Program& program, const char* option, char* const* args)
     }
     FuseBytes wanted = {0xFF, 0xFF, 0xFF};
     for (std::size_t byte = 0; byte < values.size(); ++byte) wanted[byte] = values[byte];
-    if (refuse_lockouts(program, read_fuses(program.link, part), wanted)) program.end(1);
+    const FuseBytes now = read_fuses(program.link, part);
+    if (program.link.failed() || refuse_lockouts(program, now, wanted)) program.end(1);
     FuseBytes read{};
     if (!write_and_read_back(program, wanted, read)) program.end(1);
     show_fuse_reading(program.reporter, part, read);

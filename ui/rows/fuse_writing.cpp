@@ -88,6 +88,10 @@ bool write_and_read_back(Program& program, const FuseBytes& wanted, FuseBytes& r
     const FuseLayout& layout = fuse_layout(part.fuses);
     write_fuses(program.link, part, wanted);
     read = read_fuses(program.link, part);
+    if (program.link.failed()) {
+        report_cable_failure(program.reporter, "Write of the fuse bytes not confirmed");
+        return false;
+    }
     show_fuse_bits(program.reporter, part, read);
     pace_after_fuse_write(program.link, part, read);
     bool took = true;

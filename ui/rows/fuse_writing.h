@@ -24,7 +24,8 @@ void warn_about_clock(Program& program, const FuseBytes& values);
 // Writes the part's fuse bytes, reads them back into `read`, prints them as read and slows the
 // pace for the clock they choose where it is slower (device/clock_pace.h). Bits that a
 // byte does not have read 1 whatever was written, so only the bits it has are compared. False,
-// after one line on the error stream for each byte that does not hold what was written.
+// after one line on the error stream for each byte that does not hold what was written, or after
+// the line that says the cable failed.
 [[nodiscard]] bool write_and_read_back(Program& program, const FuseBytes& wanted, FuseBytes& read);
 
 }  // namespace lptprog

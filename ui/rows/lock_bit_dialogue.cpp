@@ -54,7 +54,14 @@ void write_lock_bits(Program& program)
     std::printf("%s", choice->announcement);
     if (!confirmed(program.console)) return;
     std::printf("Sending command\n");
-    send_lock_bits(program.link, program.part(), choice->mode);
+    if (!send_lock_bits(program.link, program.part(), choice->mode)) {
+        report_lock_bits_unconfirmed(program);
+    }
+}
+
+void report_lock_bits_unconfirmed(Program& program)
+{
+    report_cable_failure(program.reporter, "Write of the lock bits not confirmed");
 }
 
 }  // namespace lptprog

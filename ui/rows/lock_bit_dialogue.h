@@ -10,4 +10,7 @@ namespace lptprog {
 // must be in programming mode.
 void write_lock_bits(Program& program);
 
+// The line for lock bits that a failure of the cable left unconfirmed.
+void report_lock_bits_unconfirmed(Program& program);
+
 }  // namespace lptprog
