@@ -22,6 +22,7 @@ public:
         // A change that moves RESET and SCK together is taken as RESET first.
         if (reset != reset_) target_.reset_edge(reset);
         reset_ = reset;
+        mosi_ = mosi;
         if (sck == sck_) return;
         sck_ = sck;
         if (sck) {
@@ -33,6 +34,8 @@ public:
 
     bool miso() const { return target_.miso(); }
     bool reset() const { return reset_; }
+    bool sck() const { return sck_; }
+    bool mosi() const { return mosi_; }
     const bench::Chip& chip() const { return target_.chip(); }
 
 private:
@@ -40,6 +43,7 @@ private:
     // The target powers up with RESET held low and SCK low.
     bool reset_ = false;
     bool sck_ = false;
+    bool mosi_ = false;
 };
 
 class CableOnFakePort final : public FakeWiring {

@@ -273,8 +273,11 @@ private:
     void drive_target()
     {
         if (target_ == nullptr) return;
-        target_->drive(lines_[RESET_LINE].level, lines_[SCK_LINE].level, lines_[MOSI_LINE].level,
-                       host_.now_ns);
+        // SCK and MOSI that are not this chip's outputs belong to the SPI controller beside it,
+        // which may hold SCK high between its messages: they keep the level it left them at.
+        const bool sck = lines_[SCK_LINE].output ? lines_[SCK_LINE].level : target_->sck();
+        const bool mosi = lines_[MOSI_LINE].output ? lines_[MOSI_LINE].level : target_->mosi();
+        target_->drive(lines_[RESET_LINE].level, sck, mosi, host_.now_ns);
     }
 
     FakeHost& host_;

@@ -5,9 +5,9 @@
 // the DMA alignment; EMSGSIZE past bufsiz) and then against the controller (EINVAL for a word size
 // it lacks or a rate below its slowest; a rate above its fastest is lowered), and a message
 // answered with the count of its bytes. The controller divides its core clock by an even number,
-// so it rounds a rate down. Each byte is clocked into the target as mode 0 moves it, the fake
-// host's clock advancing half an SCK period per edge, after a cost of its own for every message.
-// RESET is the GPIO chip's line on the same target.
+// so it rounds a rate down. Each byte is clocked into the target as the mode's clock polarity and
+// phase move the lines, the fake host's clock advancing half an SCK period per edge, after a cost
+// of its own for every message. RESET is the GPIO chip's line on the same target.
 #pragma once
 
 #include <linux/spi/spi.h>
@@ -190,6 +190,10 @@ private:
             if (speed != 0 && min_speed_hz != 0 && speed < min_speed_hz) return -EINVAL;
         }
         ++messages;
+        // The BCM2835 driver writes the polarity into the controller as each message starts (its
+        // setup only keeps it for then), and the controller holds SCK there afterwards.
+        sck_ = (mode_ & SPI_CPOL) != 0;
+        drive();
         host_.now_ns += message_ns;
         for (std::uint32_t i = 0; i < count; ++i) clock_transfer(xfers[i]);
         line += " " + std::to_string(total);
@@ -225,32 +229,65 @@ private:
         const auto* tx =
             reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(x.tx_buf));
         auto* rx = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(x.rx_buf));
+        const bool sck_idle = (mode_ & SPI_CPOL) != 0;
+        const bool samples_on_trailing_edge = (mode_ & SPI_CPHA) != 0;
         for (std::uint32_t i = 0; i < x.len; ++i) {
             const std::uint8_t out = tx != nullptr ? tx[i] : 0x00;
             std::uint8_t in = 0;
             for (std::uint8_t mask = 0x80; mask != 0; mask >>= 1) {
-                const bool mosi = (out & mask) != 0;
-                // Mode 0: MOSI is set while SCK is low; both sides sample on the rising edge.
-                drive(false, mosi);
-                host_.now_ns += half_ns;
-                drive(true, mosi);
-                if (target_ == nullptr || target_->miso()) in |= mask;
-                host_.now_ns += half_ns;
-                drive(false, mosi);
+                const bool bit = (out & mask) != 0;
+                // Each side samples the level that stood up to its edge: what the other side
+                // drives changes only just after it.
+                if (samples_on_trailing_edge) {
+                    // The leading edge opens the bit, MOSI changing just behind it; MISO is
+                    // taken at the trailing edge, half a period on.
+                    move_sck(!sck_idle);
+                    move_mosi(bit);
+                    host_.now_ns += half_ns;
+                    if (miso()) in |= mask;
+                    move_sck(sck_idle);
+                    host_.now_ns += half_ns;
+                } else {
+                    // MOSI is set half a period before the leading edge, where both sides sample.
+                    move_mosi(bit);
+                    host_.now_ns += half_ns;
+                    if (miso()) in |= mask;
+                    move_sck(!sck_idle);
+                    host_.now_ns += half_ns;
+                    move_sck(sck_idle);
+                }
                 ++bits_clocked;
             }
             if (rx != nullptr) rx[i] = in;
         }
     }
 
-    void drive(bool sck, bool mosi)
+    void move_sck(bool level)
     {
-        if (target_ != nullptr) target_->drive(target_->reset(), sck, mosi, host_.now_ns);
+        sck_ = level;
+        drive();
+    }
+
+    void move_mosi(bool level)
+    {
+        mosi_ = level;
+        drive();
+    }
+
+    // With no target on the pins MISO reads high.
+    bool miso() const { return target_ == nullptr || target_->miso(); }
+
+    void drive()
+    {
+        if (target_ != nullptr) target_->drive(target_->reset(), sck_, mosi_, host_.now_ns);
     }
 
     FakeHost& host_;
     TargetOnPins* target_;
     std::uint32_t mode_ = SPI_MODE_0;
+    // The controller's SCK and MOSI as they stand; it starts with both low.
+    bool sck_ = false;
+    bool mosi_ = false;
     std::uint8_t bits_per_word_ = 8;
     // The device tree's spi-max-frequency, as spidev starts with it.
     std::uint32_t speed_hz_ = 125'000'000;

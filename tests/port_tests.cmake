@@ -1,6 +1,7 @@
 lptprog_add_unit_test(port_tests linux_port_test.cpp privileges_test.cpp stop_signals_test.cpp
                       gpio_variable_test.cpp gpio_cable_test.cpp sck_phase_test.cpp
-                      spi_variable_test.cpp ftdi_variable_test.cpp target_clock_test.cpp)
+                      spi_variable_test.cpp ftdi_variable_test.cpp target_clock_test.cpp
+                      fake_spidev_test.cpp)
 target_link_libraries(port_tests PRIVATE lptprog_port_linux GTest::gmock)
 lptprog_add_program_test(port_program_tests main_hw_test.cpp hardware_program_test.cpp
                          stop_signals_run_test.cpp PART_CASES "Parts/HardwarePart.*:Parts/SpiPart.*:Parts/FtdiPart.*")
