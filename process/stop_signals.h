@@ -1,6 +1,7 @@
 // The operator's stop signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) end the program through its
 // normal end, so the exit handler still leaves RESET in its defined state: the handler only
-// records the signal, and the next port access, or the console's wait for input, ends the program.
+// records the signal, and the next call on the cable (the link looks for it there), or the
+// console's wait for input, ends the program.
 #pragma once
 
 namespace lptprog {
