@@ -3,7 +3,8 @@
 // of cable names its failure once, under the name it was found by, with the reason its driver or
 // library gave, and the operation then says what it could not do where it has a line of its own.
 // Nothing read after the failure is listed or saved, a file that was to be saved keeps what it
-// held, and the run ends with status 1.
+// held, and the run ends with status 1: after the option's row, or at the menu's Q once the
+// row has come back to the prompt.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,6 +37,8 @@ struct FailureCase {
     std::uint64_t fails_after;
     std::string out;
     std::string err;
+    // The menu's, which a run without options reads.
+    std::string input = "";
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -82,13 +85,17 @@ TEST_P(CableFailure, is_named_once_and_ends_the_run_with_nothing_read_after_it)
     cable.fails_after(c.fails_after);
     test::write_file(dir.file("p.rom"), WORDS_0_TO_3);
     test::write_file(dir.file("out.rom"), EARLIER_SAVE);
+    test::write_file(dir.file("answers"), c.input);
     std::vector<std::string> args = {"lptprog"};
     args.insert(args.end(), c.args.begin(), c.args.end());
 
     EXPECT_EXIT(
         {
             // The files go by the names the operator gives, in the folder the program runs in.
-            if (::chdir(dir.path().c_str()) != 0) std::_Exit(98);
+            if (::chdir(dir.path().c_str()) != 0 ||
+                std::freopen(dir.file("answers").c_str(), "r", stdin) == nullptr) {
+                std::_Exit(98);
+            }
             test::PlainUser user;
             test::start_on_fake_host(host, user, args, dir.file("stdout"), dir.file("stderr"),
                                      &cable.ftdi);
@@ -158,6 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
                     test::FOUND_FTDI, FAILED_ADAPTER + NOT_SAVED},
         FailureCase{"adapter_fails_in_a_listing", CableKind::FTDI, LIST, 7 + 2 * 2 + 1,
                     test::FOUND_FTDI + "\n0000 : 7fff 1234\n", FAILED_ADAPTER},
+        FailureCase{"lines_fail_in_the_menus_save",
+                    CableKind::GPIO,
+                    {},
+                    406 + 2 * 202 + 150,
+                    "Placing chip into RESET\n" + test::FOUND_GPIO + test::MENU + test::PROMPT +
+                        "Enter output ROM file name (.ROM): start addressProgram memory save "
+                        "(0...4095) [0]: ending addressProgram memory save (0...4095) [4095]: " +
+                        test::PROMPT,
+                    FAILED_LINES + NOT_SAVED,
+                    "SP\nout.rom\n0\n3\nQ\n"},
         FailureCase{"adapter_fails_in_a_burn", CableKind::FTDI, BURN, 21,
                     test::FOUND_FTDI + BURN_BEGUN, FAILED_ADAPTER + unconfirmed("high", 2)}),
     test::CaseName());
