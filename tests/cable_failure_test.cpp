@@ -1,10 +1,10 @@
 // A cable that fails in the middle of an operation, after it was found and the chip entered
-// programming mode, the whole program started as its main starts it on the fake host: each kind
-// of cable names its failure once, under the name it was found by, with the reason its driver or
-// library gave, and the operation then says what it could not do where it has a line of its own.
-// Nothing read after the failure is listed or saved, a file that was to be saved keeps what it
-// held, and the run ends with status 1: after the option's row, or at the menu's Q once the
-// row has come back to the prompt.
+// programming mode (or as the run ends), the whole program started as its main starts it on the
+// fake host: each kind of cable names its failure once, under the name it was found by, with the
+// reason its driver or library gave, and the operation then says what it could not do where it has
+// a line of its own. Nothing read after the failure is listed or saved, a file that was to be saved
+// keeps what it held, and the run ends with status 1: after the option's row, or at the menu's Q
+// once the row has come back to the prompt.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -137,18 +137,22 @@ std::string unconfirmed(const char* byte, unsigned address)
 
 // A read fails where a word is half read, its high byte come back and its low byte not: a save in
 // word 1000 of the 4096, a listing in a word after the first. A burn fails after its first word.
-// The calls that the entry takes, and those of a word read, are the cable's own: 386 data writes
+// The calls that the entry takes, and those of a word read, are the cable's own: 387 data writes
 // and 192 a word on the port, 406 line value calls and 202 a word on the GPIO lines, 5 messages
-// and 2 a word on the SPI device, 7 writes and 2 a word to the adapter.
+// and 2 a word on the SPI device, 7 writes and 2 a word to the adapter, where the read of the
+// samples after the last write that goes through fails.
 INSTANTIATE_TEST_SUITE_P(
     , CableFailure,
     ::testing::Values(
-        FailureCase{"port_fails_in_a_save", CableKind::PARALLEL_PORT, SAVE, 386 + 1000 * 192 + 150,
+        FailureCase{"port_fails_in_a_save", CableKind::PARALLEL_PORT, SAVE, 387 + 1000 * 192 + 150,
                     test::FOUND, FAILED_PORT + NOT_SAVED},
-        FailureCase{"port_fails_in_a_listing", CableKind::PARALLEL_PORT, LIST, 386 + 2 * 192 + 150,
+        FailureCase{"port_fails_in_a_listing", CableKind::PARALLEL_PORT, LIST, 387 + 2 * 192 + 150,
                     test::FOUND + "\n0000 : 7fff 1234\n", FAILED_PORT},
         FailureCase{"port_fails_in_a_burn", CableKind::PARALLEL_PORT, BURN, 2360,
                     test::FOUND + BURN_BEGUN, FAILED_PORT + unconfirmed("high", 1)},
+        // Every word listed, the port fails as the end holds RESET.
+        FailureCase{"port_fails_as_the_run_ends", CableKind::PARALLEL_PORT, LIST, 387 + 4 * 192,
+                    test::FOUND + "\n0000 : 7fff 1234 ff7f abcd\n", FAILED_PORT},
         FailureCase{"lines_fail_in_a_save", CableKind::GPIO, SAVE, 406 + 1000 * 202 + 150,
                     test::FOUND_GPIO, FAILED_LINES + NOT_SAVED},
         FailureCase{"lines_fail_in_a_listing", CableKind::GPIO, LIST, 406 + 1 * 202 + 150,
@@ -161,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                     test::FOUND_SPI + "\n0000 : 7fff 1234 ff7f\n", FAILED_DEVICE},
         FailureCase{"device_fails_in_a_burn", CableKind::SPI, BURN, 40,
                     test::FOUND_SPI + BURN_BEGUN, FAILED_DEVICE + unconfirmed("low", 3)},
-        FailureCase{"adapter_fails_in_a_save", CableKind::FTDI, SAVE, 7 + 1000 * 2 + 1,
+        FailureCase{"adapter_fails_in_a_save", CableKind::FTDI, SAVE, 7 + 1000 * 2 + 2,
                     test::FOUND_FTDI, FAILED_ADAPTER + NOT_SAVED},
-        FailureCase{"adapter_fails_in_a_listing", CableKind::FTDI, LIST, 7 + 2 * 2 + 1,
+        FailureCase{"adapter_fails_in_a_listing", CableKind::FTDI, LIST, 7 + 2 * 2 + 2,
                     test::FOUND_FTDI + "\n0000 : 7fff 1234\n", FAILED_ADAPTER},
         FailureCase{"lines_fail_in_the_menus_save",
                     CableKind::GPIO,
