@@ -33,6 +33,12 @@ void release_reset(Link& link)
     if (link.hold_reset(SETTLE_BEFORE_RUN_NS)) link.release_reset();
 }
 
+void release_reset_before_exit(Link& link)
+{
+    release_reset(link);
+    if (exit_link == &link) exit_link = nullptr;
+}
+
 void register_exit_handler(Link& link)
 {
     exit_link = &link;

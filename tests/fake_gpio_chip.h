@@ -2,8 +2,10 @@
 // gpiolib-cdev does: one request takes all its lines or none (EINVAL for a line beyond the chip or
 // a bad configuration, EBUSY for a line already taken, a line listed twice included), values are
 // set and read only on the request's own descriptor through a mask (EINVAL for an empty mask,
-// EPERM for setting an input), and closing the request hands its lines back. The target hangs on
-// its lines as on the parallel-port cable.
+// EPERM for setting an input), and closing the request hands its lines back. The chip can go away
+// in the middle of a run, as when its driver is unbound or its USB expander unplugged: from then
+// on every call on the chip's descriptor or a request's answers ENODEV, while closing them still
+// works. The target hangs on its lines as on the parallel-port cable.
 #pragma once
 
 #include <linux/gpio.h>
@@ -47,11 +49,15 @@ public:
     int ioctl(int handle, unsigned long request, void* argument, std::string& line) override
     {
         Handle& opened = handles_.at(handle);
+        // gpiolib-cdev looks for the chip before it looks at the request.
+        if (removed_after_calls != 0 && value_calls >= removed_after_calls) return -ENODEV;
         if (!opened.request) return chip_call(request, argument, line);
         switch (request) {
             case GPIO_V2_LINE_GET_VALUES_IOCTL:
+                ++value_calls;
                 return get_values(opened, *static_cast<gpio_v2_line_values*>(argument), line);
             case GPIO_V2_LINE_SET_VALUES_IOCTL:
+                ++value_calls;
                 return set_values(opened, *static_cast<gpio_v2_line_values*>(argument), line);
             default:
                 return -EINVAL;
@@ -80,6 +86,11 @@ public:
     bool level(std::uint32_t offset) { return lines_[offset].level; }
 
     unsigned line_count = 54;
+
+    // When not 0: the chip goes away after this many calls that set or get line values.
+    std::uint64_t removed_after_calls = 0;
+    // The calls that set or got line values, whatever they answered.
+    std::uint64_t value_calls = 0;
 
 private:
     struct Line {

@@ -28,6 +28,7 @@
 #include "port_policy/privileges.h"
 #include "sim/chip.h"
 #include "sim/chip_file.h"
+#include "tests/cables_on_fake_host.h"
 #include "tests/case_name.h"
 #include "tests/chip_at_exit.h"
 #include "tests/fake_cable.h"
@@ -48,14 +49,23 @@ using test::chip_at_exit;
 using test::chip_file_at_exit;
 using test::save_chip_at_exit;
 
+using test::CableKind;
+using test::CableOnFakeHost;
 using test::CableOnFakePort;
 using test::FakeFtdi;
 using test::FakeGpioChip;
 using test::FakeHost;
 using test::FakeSpidev;
+using test::FOUND_FTDI;
+using test::FOUND_GPIO;
+using test::FOUND_SPI;
+using test::FT232R;
+using test::ft232r;
 using test::NO_CABLE;
 using test::PartCase;
 using test::PartRun;
+using test::PI_SPI;
+using test::PI_SPI_PINS;
 using test::programmer_parts;
 
 constexpr uid_t USER = 1000;
@@ -434,9 +444,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 1)),
     test::CaseName());
 
-const std::string PI_SPI_PINS = "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9";
-// The lines have no I/O base.
-const std::string FOUND_GPIO = "Found LPT1 (GPIO gpiochip0)\n";
 const std::string BURNED = "writing Flash memory (0-3)\n.\n";
 const std::string ROM_FILE = "000000:7fff\r\n000001:1234\r\n000002:ff7f\r\n000003:abcd\r\n";
 // A board has no parallel port: the LPTs beside the cable say so when no cable is found, without
@@ -533,9 +540,6 @@ INSTANTIATE_TEST_SUITE_P(
                   1)),
     test::CaseName());
 
-const std::string PI_SPI = "device=spidev0.0,chip=gpiochip0,reset=25";
-// The controller has no I/O base either.
-const std::string FOUND_SPI = "Found LPT1 (SPI spidev0.0)\n";
 const std::string NO_SPI_CABLE =
     "Can't find the AVR program cable on LPT1!\nlptprog: LPT1 (SPI "
     "spidev0.0): ";
@@ -686,13 +690,6 @@ INSTANTIATE_TEST_SUITE_P(
                   1)),
     test::CaseName());
 
-FakeFtdi::Adapter ft232r(const std::string& serial)
-{
-    FakeFtdi::Adapter adapter;
-    adapter.serial = serial;
-    return adapter;
-}
-
 FakeFtdi::Adapter refusing(int code, const std::string& text)
 {
     FakeFtdi::Adapter adapter = ft232r("A10K3XQJ");
@@ -709,8 +706,6 @@ FakeFtdi::Adapter of_chip(FtdiChip chip, int product)
     return adapter;
 }
 
-const std::string FT232R = "device=i:0x0403:0x6001";
-const std::string FOUND_FTDI = "Found LPT1 (FTDI FT232R A10K3XQJ)\n";
 const std::string NO_FTDI_CABLE =
     "Can't find the AVR program cable on LPT1!\nlptprog: LPT1 (FTDI i:0x0403:0x6001): ";
 const std::string UDEV_HINT =
@@ -883,57 +878,34 @@ INSTANTIATE_TEST_SUITE_P(
 // starts it: the cases of tests/part_cases.h, as lptprog-sim runs them on the bench. Each run is
 // a death test's child, which works in the case's folder and saves the chip as a chip file once
 // the program has ended; the next run starts from that chip.
-enum class PartCable { PARALLEL_PORT, SPI, FTDI };
 
 // The parallel cable's texts, but for the line that says where the cable was found.
-std::string as_on(PartCable kind, std::string text)
+std::string as_on(CableKind kind, std::string text)
 {
-    const std::string found = "Found LPT1 (I/O base 0x378)\n";
-    if (kind == PartCable::PARALLEL_PORT) return text;
-    const std::string& found_there = kind == PartCable::SPI ? FOUND_SPI : FOUND_FTDI;
-    for (std::size_t at; (at = text.find(found)) != std::string::npos;) {
-        text.replace(at, found.size(), found_there);
+    if (kind == CableKind::PARALLEL_PORT) return text;
+    for (std::size_t at; (at = text.find(test::FOUND)) != std::string::npos;) {
+        text.replace(at, test::FOUND.size(), test::found_line(kind));
     }
     return text;
 }
 
-void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PORT)
+void run_on_fake_host(const PartCase& c, CableKind kind = CableKind::PARALLEL_PORT)
 {
     const test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
-    FakeHost::Parport& parport = host.add_port(0, 0x378);
+    host.add_port(0, 0x378);
     host.ioctl_ns = 100;
     // A clock read of a microsecond: every wait lasts as long on the host's clock, in far fewer
     // turns of its loop, which keeps the burn of the largest flash short.
     host.clock_read_ns = 1000;
-    if (kind == PartCable::SPI) host.variables["LPTPROG_SPI"] = PI_SPI;
-    if (kind == PartCable::FTDI) host.variables["LPTPROG_FTDI"] = FT232R;
     for (const auto& [name, contents] : c.files_before) test::write_file(dir.file(name), contents);
     const std::string out_path = dir.file("stdout");
     const std::string err_path = dir.file("stderr");
     chip_file_at_exit = dir.file("left.chip");
     bench::Chip chip = c.chip_before;
     for (const PartRun& run : c.runs) {
-        CableOnFakePort cable{chip};
-        parport.wiring = &cable;
+        CableOnFakeHost cable{host, kind, chip};
         chip_at_exit = &cable.chip();
-        // The board's SPI controller and GPIO chip on one target of their own.
-        test::TargetOnPins target{chip};
-        std::optional<FakeGpioChip> gpio_chip;
-        std::optional<FakeSpidev> spidev;
-        if (kind == PartCable::SPI) {
-            parport.wiring = nullptr;
-            gpio_chip.emplace(host, 0, &target);
-            spidev.emplace(host, 0, 0, &target);
-            chip_at_exit = &target.chip();
-        }
-        // An FT232R with the target on its pins.
-        FakeFtdi ftdi{host, &target};
-        if (kind == PartCable::FTDI) {
-            parport.wiring = nullptr;
-            ftdi.adapters = {ft232r("A10K3XQJ")};
-            chip_at_exit = &target.chip();
-        }
         test::write_file(dir.file("answers"), run.input);
         std::vector<std::string> args = {"lptprog"};
         args.insert(args.end(), run.args.begin(), run.args.end());
@@ -945,7 +917,8 @@ void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PO
                     std::_Exit(98);
                 }
                 StartingUser user(host, false);
-                test::start_on_fake_host(host, user, std::move(args), out_path, err_path, &ftdi);
+                test::start_on_fake_host(host, user, std::move(args), out_path, err_path,
+                                         &cable.ftdi);
             },
             ::testing::ExitedWithCode(run.status), "");
         EXPECT_EQ(test::read_file(out_path), as_on(kind, run.out));
@@ -987,17 +960,17 @@ class SpiPart : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SpiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
 {
-    run_on_fake_host(test::burn_case(GetParam()), PartCable::SPI);
+    run_on_fake_host(test::burn_case(GetParam()), CableKind::SPI);
 }
 
 TEST_P(SpiPart, menu_rows_leave_exactly_the_expected_chip)
 {
-    run_on_fake_host(test::menu_case(GetParam()), PartCable::SPI);
+    run_on_fake_host(test::menu_case(GetParam()), CableKind::SPI);
 }
 
 TEST_P(SpiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
 {
-    run_on_fake_host(test::lock_case(GetParam()), PartCable::SPI);
+    run_on_fake_host(test::lock_case(GetParam()), CableKind::SPI);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, SpiPart, ::testing::ValuesIn(programmer_parts()),
@@ -1008,17 +981,17 @@ class FtdiPart : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FtdiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
 {
-    run_on_fake_host(test::burn_case(GetParam()), PartCable::FTDI);
+    run_on_fake_host(test::burn_case(GetParam()), CableKind::FTDI);
 }
 
 TEST_P(FtdiPart, menu_rows_leave_exactly_the_expected_chip)
 {
-    run_on_fake_host(test::menu_case(GetParam()), PartCable::FTDI);
+    run_on_fake_host(test::menu_case(GetParam()), CableKind::FTDI);
 }
 
 TEST_P(FtdiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
 {
-    run_on_fake_host(test::lock_case(GetParam()), PartCable::FTDI);
+    run_on_fake_host(test::lock_case(GetParam()), CableKind::FTDI);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, FtdiPart, ::testing::ValuesIn(programmer_parts()),

@@ -22,8 +22,9 @@ void command_debug(Program& program)
 
 void command_quit(Program& program)
 {
-    assert_reset(program.link);
-    std::printf("Reset is active\n");
+    // A cable that has failed holds RESET at whatever level it was left: the failure has been
+    // reported, and the end's status tells it.
+    if (assert_reset(program.link)) std::printf("Reset is active\n");
     program.end(0);
 }
 

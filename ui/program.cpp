@@ -5,12 +5,14 @@
 #include "device/clock_pace.h"
 #include "device/lock_bits.h"
 #include "device/programming_mode.h"
+#include "link/exit_handler.h"
 #include "process/end_program.h"
 
 namespace lptprog {
 
-void Program::end(int status) const
+void Program::end(int status)
 {
+    release_reset_before_exit(link);
     end_program(status == 0 && (run_failed_ || link.failed()) ? 1 : status);
 }
 

@@ -38,8 +38,9 @@ public:
     void mark_run_failed() { run_failed_ = true; }
 
     // Ends the program with status, 1 in place of 0 after mark_run_failed or once the cable has
-    // failed. Every end that the operator's side decides goes through here.
-    [[noreturn]] void end(int status) const;
+    // failed, RESET left as the exit handler leaves it first. Every end that the operator's side
+    // decides goes through here.
+    [[noreturn]] void end(int status);
 
     // Takes what the chip answered at an entry into programming mode and looks up its part, the
     // one lookup for every operation until the next entry: its row, or the default part for codes

@@ -7,7 +7,7 @@
 
 namespace lptprog {
 
-void usage(const Program& program)
+void usage(Program& program)
 {
     print_usage(program, stderr);
     program.end(1);

@@ -8,7 +8,7 @@
 namespace lptprog {
 
 // Writes the usage text to the error stream and ends the program with status 1.
-[[noreturn]] void usage(const Program& program);
+[[noreturn]] void usage(Program& program);
 
 // Writes the usage text to `stream`.
 void print_usage(const Program& program, std::FILE* stream);
