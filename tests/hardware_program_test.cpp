@@ -879,25 +879,46 @@ INSTANTIATE_TEST_SUITE_P(
                   1)),
     test::CaseName());
 
-// Every part of the programmer's table behind the cable, the whole program started as its main
+// Every part of the programmer's table behind each cable, the whole program started as its main
 // starts it: the cases of tests/part_cases.h, as lptprog-sim runs them on the bench. Each run is
 // a death test's child, which works in the case's folder and saves the chip as a chip file once
 // the program has ended; the next run starts from that chip.
-enum class PartCable { PARALLEL_PORT, SPI, FTDI };
+enum class PartCable { PARALLEL_PORT, GPIO, SPI, FTDI };
+enum class PartCaseKind { BURN, MENU, LOCK };
+
+using CablePartCase = std::tuple<PartCable, const char*, PartCaseKind>;
+
+const char* const CABLE_NAMES[] = {"ParallelPort", "Gpio", "Spi", "Ftdi"};
+const char* const CASE_NAMES[] = {
+    "erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip",
+    "menu_rows_leave_exactly_the_expected_chip",
+    "lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read"};
+
+void PrintTo(PartCable kind, std::ostream* out)
+{
+    *out << CABLE_NAMES[static_cast<int>(kind)];
+}
+
+void PrintTo(PartCaseKind case_kind, std::ostream* out)
+{
+    *out << CASE_NAMES[static_cast<int>(case_kind)];
+}
 
 // The parallel cable's texts, but for the line that says where the cable was found.
 std::string as_on(PartCable kind, std::string text)
 {
     const std::string found = "Found LPT1 (I/O base 0x378)\n";
     if (kind == PartCable::PARALLEL_PORT) return text;
-    const std::string& found_there = kind == PartCable::SPI ? FOUND_SPI : FOUND_FTDI;
+    const std::string& found_there = kind == PartCable::GPIO  ? FOUND_GPIO
+                                     : kind == PartCable::SPI ? FOUND_SPI
+                                                              : FOUND_FTDI;
     for (std::size_t at; (at = text.find(found)) != std::string::npos;) {
         text.replace(at, found.size(), found_there);
     }
     return text;
 }
 
-void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PORT)
+void run_on_fake_host(const PartCase& c, PartCable kind)
 {
     const test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
@@ -906,6 +927,7 @@ void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PO
     // A clock read of a microsecond: every wait lasts as long on the host's clock, in far fewer
     // turns of its loop, which keeps the burn of the largest flash short.
     host.clock_read_ns = 1000;
+    if (kind == PartCable::GPIO) host.variables["LPTPROG_GPIO"] = PI_SPI_PINS;
     if (kind == PartCable::SPI) host.variables["LPTPROG_SPI"] = PI_SPI;
     if (kind == PartCable::FTDI) host.variables["LPTPROG_FTDI"] = FT232R;
     for (const auto& [name, contents] : c.files_before) test::write_file(dir.file(name), contents);
@@ -917,23 +939,20 @@ void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PO
         CableOnFakePort cable{chip};
         parport.wiring = &cable;
         chip_at_exit = &cable.chip();
-        // The board's SPI controller and GPIO chip on one target of their own.
+        // The board's GPIO chip, its SPI controller and the FTDI adapter on one target of their
+        // own.
         test::TargetOnPins target{chip};
         std::optional<FakeGpioChip> gpio_chip;
         std::optional<FakeSpidev> spidev;
-        if (kind == PartCable::SPI) {
-            parport.wiring = nullptr;
-            gpio_chip.emplace(host, 0, &target);
-            spidev.emplace(host, 0, 0, &target);
-            chip_at_exit = &target.chip();
-        }
-        // An FT232R with the target on its pins.
         FakeFtdi ftdi{host, &target};
-        if (kind == PartCable::FTDI) {
+        if (kind != PartCable::PARALLEL_PORT) {
             parport.wiring = nullptr;
-            ftdi.adapters = {ft232r("A10K3XQJ")};
             chip_at_exit = &target.chip();
         }
+        if (kind == PartCable::GPIO || kind == PartCable::SPI) gpio_chip.emplace(host, 0, &target);
+        if (kind == PartCable::SPI) spidev.emplace(host, 0, 0, &target);
+        // An FT232R with the target on its pins.
+        if (kind == PartCable::FTDI) ftdi.adapters = {ft232r("A10K3XQJ")};
         test::write_file(dir.file("answers"), run.input);
         std::vector<std::string> args = {"lptprog"};
         args.insert(args.end(), run.args.begin(), run.args.end());
@@ -962,67 +981,37 @@ void run_on_fake_host(const PartCase& c, PartCable kind = PartCable::PARALLEL_PO
     EXPECT_EQ(chip, c.chip_after);
 }
 
-class HardwarePart : public ::testing::TestWithParam<const char*> {};
+class PartOnCable : public ::testing::TestWithParam<CablePartCase> {};
 
-TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
+TEST_P(PartOnCable, runs_as_on_the_bench)
 {
-    run_on_fake_host(test::burn_case(GetParam()));
+    const auto [kind, part, case_kind] = GetParam();
+    switch (case_kind) {
+        case PartCaseKind::BURN:
+            return run_on_fake_host(test::burn_case(part), kind);
+        case PartCaseKind::MENU:
+            return run_on_fake_host(test::menu_case(part), kind);
+        case PartCaseKind::LOCK:
+            return run_on_fake_host(test::lock_case(part), kind);
+    }
 }
 
-TEST_P(HardwarePart, menu_rows_leave_exactly_the_expected_chip)
+// As Ftdi_ATtiny85_menu_rows_leave_exactly_the_expected_chip.
+std::string cable_part_name(const ::testing::TestParamInfo<CablePartCase>& info)
 {
-    run_on_fake_host(test::menu_case(GetParam()));
+    const auto [kind, part, case_kind] = info.param;
+    return std::string(CABLE_NAMES[static_cast<int>(kind)]) + "_" + part + "_" +
+           CASE_NAMES[static_cast<int>(case_kind)];
 }
 
-TEST_P(HardwarePart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
-{
-    run_on_fake_host(test::lock_case(GetParam()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(programmer_parts()),
-                         [](const auto& part_name) { return std::string(part_name.param); });
-
-// The same cases through the SPI cable: the same texts, but for where the cable was found.
-class SpiPart : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(SpiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::burn_case(GetParam()), PartCable::SPI);
-}
-
-TEST_P(SpiPart, menu_rows_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::menu_case(GetParam()), PartCable::SPI);
-}
-
-TEST_P(SpiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
-{
-    run_on_fake_host(test::lock_case(GetParam()), PartCable::SPI);
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, SpiPart, ::testing::ValuesIn(programmer_parts()),
-                         [](const auto& part_name) { return std::string(part_name.param); });
-
-// The same cases through the FTDI cable on an FT232R.
-class FtdiPart : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(FtdiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::burn_case(GetParam()), PartCable::FTDI);
-}
-
-TEST_P(FtdiPart, menu_rows_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::menu_case(GetParam()), PartCable::FTDI);
-}
-
-TEST_P(FtdiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
-{
-    run_on_fake_host(test::lock_case(GetParam()), PartCable::FTDI);
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, FtdiPart, ::testing::ValuesIn(programmer_parts()),
-                         [](const auto& part_name) { return std::string(part_name.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PartOnCable,
+    ::testing::Combine(::testing::Values(PartCable::PARALLEL_PORT, PartCable::GPIO, PartCable::SPI,
+                                         PartCable::FTDI),
+                       ::testing::ValuesIn(programmer_parts()),
+                       ::testing::Values(PartCaseKind::BURN, PartCaseKind::MENU,
+                                         PartCaseKind::LOCK)),
+    cable_part_name);
 
 }  // namespace
 }  // namespace lptprog
