@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "sim/chip.h"
@@ -19,6 +20,27 @@
 namespace lptprog::test {
 
 enum class CableKind { PARALLEL_PORT, GPIO, SPI, FTDI };
+
+// As a test's name takes it: "ParallelPort", "Gpio", "Spi", "Ftdi".
+inline const char* cable_name(CableKind kind)
+{
+    switch (kind) {
+        case CableKind::GPIO:
+            return "Gpio";
+        case CableKind::SPI:
+            return "Spi";
+        case CableKind::FTDI:
+            return "Ftdi";
+        case CableKind::PARALLEL_PORT:
+            break;
+    }
+    return "ParallelPort";
+}
+
+inline void PrintTo(CableKind kind, std::ostream* out)
+{
+    *out << cable_name(kind);
+}
 
 // A Raspberry Pi's SPI pins, RESET on line 25, as the GPIO cable takes them.
 inline const std::string PI_SPI_PINS = "chip=gpiochip0,reset=25,sck=11,mosi=10,miso=9";

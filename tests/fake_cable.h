@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "sim/chip.h"
 #include "sim/target.h"
@@ -20,17 +22,32 @@ public:
     void drive(bool reset, bool sck, bool mosi, std::uint64_t now_ns)
     {
         // A change that moves RESET and SCK together is taken as RESET first.
-        if (reset != reset_) target_.reset_edge(reset);
+        if (reset != reset_) {
+            target_.reset_edge(reset);
+            log_edge(reset ? "+" : "-");
+        }
         reset_ = reset;
         mosi_ = mosi;
         if (sck == sck_) return;
         sck_ = sck;
-        if (sck) {
+        if (sck && sck_rises_missed > 0) {
+            // The chip stays at SCK low, so the falling edge after it is none to it either.
+            --sck_rises_missed;
+        } else if (sck) {
             target_.sck_rising(mosi, now_ns);
+            log_edge(mosi ? "1" : "0");
         } else {
             target_.sck_falling(now_ns);
         }
     }
+
+    // The next this many rising SCK edges do not reach the chip, as a glitch on the line can hide
+    // one: each leaves the chip a bit behind the programmer's bytes until its framing restarts.
+    int sck_rises_missed = 0;
+    // When set, every edge that reaches the chip is appended to this file: "+" and "-" for RESET
+    // rising and falling, "0" or "1" for SCK rising with MOSI's level. The child of a death test
+    // tells its parent what the chip saw.
+    std::string edge_log;
 
     bool miso() const { return target_.miso(); }
     bool reset() const { return reset_; }
@@ -39,6 +56,15 @@ public:
     const bench::Chip& chip() const { return target_.chip(); }
 
 private:
+    void log_edge(const char* edge) const
+    {
+        if (edge_log.empty()) return;
+        if (std::FILE* log = std::fopen(edge_log.c_str(), "a")) {
+            std::fputs(edge, log);
+            std::fclose(log);
+        }
+    }
+
     bench::Target target_;
     // The target powers up with RESET held low and SCK low.
     bool reset_ = false;
@@ -68,6 +94,7 @@ public:
     }
 
     const bench::Chip& chip() const { return pins_.chip(); }
+    TargetOnPins& pins() { return pins_; }
 
 private:
     static constexpr std::uint8_t RESET = 0x01;

@@ -75,15 +75,15 @@ public:
     // empty.
     void hold(std::uint32_t offset, const std::string& consumer)
     {
-        lines_[offset].used = true;
-        lines_[offset].consumer = consumer;
+        state_of(offset).used = true;
+        state_of(offset).consumer = consumer;
     }
 
     // Whether the line is taken, by whom, as what and at which level.
-    bool used(std::uint32_t offset) { return lines_[offset].used; }
-    const std::string& consumer(std::uint32_t offset) { return lines_[offset].consumer; }
-    bool output(std::uint32_t offset) { return lines_[offset].output; }
-    bool level(std::uint32_t offset) { return lines_[offset].level; }
+    bool used(std::uint32_t offset) { return state_of(offset).used; }
+    const std::string& consumer(std::uint32_t offset) { return state_of(offset).consumer; }
+    bool output(std::uint32_t offset) { return state_of(offset).output; }
+    bool level(std::uint32_t offset) { return state_of(offset).level; }
 
     unsigned line_count = 54;
 
@@ -131,7 +131,7 @@ private:
         }
         const std::uint32_t offset = info.offset;
         if (offset >= line_count) return -EINVAL;
-        const Line& state = lines_[offset];
+        const Line& state = state_of(offset);
         info = {};
         info.offset = offset;
         std::strncpy(info.consumer, state.consumer.c_str(), sizeof info.consumer - 1);
@@ -205,13 +205,13 @@ private:
             int error = 0;
             if (offset >= line_count)
                 error = EINVAL;
-            else if (lines_[offset].used)
+            else if (state_of(offset).used)
                 error = EBUSY;
             if (error != 0) {
                 for (const std::uint32_t held : taken.offsets) free_line(held);
                 return -error;
             }
-            Line& state = lines_[offset];
+            Line& state = state_of(offset);
             state.used = true;
             state.consumer = consumer;
             const std::uint64_t flags = flags_of(config, i);
@@ -242,8 +242,11 @@ private:
         }
         if (!any) return -EINVAL;
         values.bits = bits;
-        line += " " + hex(static_cast<unsigned>(values.mask)) + " -> " +
-                hex(static_cast<unsigned>(bits));
+        // Made only when it is logged: a burn reads and sets the lines millions of times.
+        if (host_.logging()) {
+            line += " " + hex(static_cast<unsigned>(values.mask)) + " -> " +
+                    hex(static_cast<unsigned>(bits));
+        }
         return 0;
     }
 
@@ -252,30 +255,38 @@ private:
         bool any = false;
         for (unsigned i = 0; i < opened.offsets.size(); ++i) {
             if ((values.mask >> i & 1) == 0) continue;
-            if (!lines_[opened.offsets[i]].output) return -EPERM;
+            if (!state_of(opened.offsets[i]).output) return -EPERM;
             any = true;
         }
         if (!any) return -EINVAL;
         for (unsigned i = 0; i < opened.offsets.size(); ++i) {
             if ((values.mask >> i & 1) != 0)
-                lines_[opened.offsets[i]].level = (values.bits >> i & 1) != 0;
+                state_of(opened.offsets[i]).level = (values.bits >> i & 1) != 0;
         }
         drive_target();
-        line += " " + hex(static_cast<unsigned>(values.bits)) + " " +
-                hex(static_cast<unsigned>(values.mask));
+        if (host_.logging()) {
+            line += " " + hex(static_cast<unsigned>(values.bits)) + " " +
+                    hex(static_cast<unsigned>(values.mask));
+        }
         return 0;
+    }
+
+    Line& state_of(std::uint32_t offset)
+    {
+        if (offset >= lines_.size()) lines_.resize(offset + 1);
+        return lines_[offset];
     }
 
     void free_line(std::uint32_t offset)
     {
-        lines_[offset].used = false;
-        lines_[offset].consumer.clear();
+        state_of(offset).used = false;
+        state_of(offset).consumer.clear();
     }
 
     // An output reads back its own level; an input what drives it.
     bool level_now(std::uint32_t offset)
     {
-        const Line& state = lines_[offset];
+        const Line& state = state_of(offset);
         if (state.output) return state.level;
         // Nothing on the line, or the target running: a pulled-up input reads high.
         return offset != MISO_LINE || target_ == nullptr || target_->miso();
@@ -286,15 +297,16 @@ private:
         if (target_ == nullptr) return;
         // SCK and MOSI that are not this chip's outputs belong to the SPI controller beside it,
         // which may hold SCK high between its messages: they keep the level it left them at.
-        const bool sck = lines_[SCK_LINE].output ? lines_[SCK_LINE].level : target_->sck();
-        const bool mosi = lines_[MOSI_LINE].output ? lines_[MOSI_LINE].level : target_->mosi();
-        target_->drive(lines_[RESET_LINE].level, sck, mosi, host_.now_ns);
+        const bool sck = state_of(SCK_LINE).output ? state_of(SCK_LINE).level : target_->sck();
+        const bool mosi = state_of(MOSI_LINE).output ? state_of(MOSI_LINE).level : target_->mosi();
+        target_->drive(state_of(RESET_LINE).level, sck, mosi, host_.now_ns);
     }
 
     FakeHost& host_;
     TargetOnPins* target_;
     std::string name_;
-    std::map<std::uint32_t, Line> lines_;
+    // By offset, as far as a line has been looked at: a burn moves them millions of times.
+    std::vector<Line> lines_;
     std::map<int, Handle> handles_;
     int next_handle_ = 1;
 };

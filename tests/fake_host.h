@@ -192,6 +192,9 @@ public:
         return next_fd_++;
     }
 
+    // Whether calls are logged: a device adds to their lines only then.
+    bool logging() const { return log_ != nullptr; }
+
     int open(const std::string& path) override
     {
         log("open " + shown(path));

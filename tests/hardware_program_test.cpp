@@ -4,8 +4,9 @@
 // printer driver does not stop it, a card beside an onboard port is reached
 // through its variable, and the operator is told about the ports that were not searched. The
 // same on a board's GPIO chip with the target on its lines: whole programs byte-exact, the
-// line the exit handler leaves RESET at, and every reason the lines could not be had. And every
-// part of the programmer's table through the cases that lptprog-sim runs on the bench.
+// line the exit handler leaves RESET at, and every reason the lines could not be had. A chip out
+// of step brought back by each cable's own way between the attempts. And every part of the
+// programmer's table behind every cable through the cases that lptprog-sim runs on the bench.
 #include <gtest/gtest.h>
 
 #include <linux/major.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -146,9 +148,13 @@ struct ProgramCase {
     bool ftdi = false;
     FakeFtdi::Wiring ftdi_wiring;
     std::uint64_t ftdi_unplugged_after_writes = 0;
-    // Expected: the file out.rom, and the level RESET is left at before the lines go back.
+    // The first rising SCK edges that do not reach the chip.
+    int sck_rises_missed = 0;
+    // Expected: the file out.rom, the level RESET is left at before the lines go back, and the
+    // edges that reached the chip (TargetOnPins::edge_log).
     std::optional<std::string> saved;
     std::optional<bool> reset_high_at_end;
+    std::optional<std::string> edges;
 
     ProgramCase& ports(std::vector<KernelPort> value) { return kernel_ports = value, *this; }
     ProgramCase& cable_on(int parport) { return cable_parport = parport, *this; }
@@ -210,6 +216,8 @@ struct ProgramCase {
     {
         return claim_lost_after_data_writes = data_writes, *this;
     }
+    ProgramCase& chip_misses_sck_rises(int count) { return sck_rises_missed = count, *this; }
+    ProgramCase& chip_sees(std::string edge_text) { return edges = std::move(edge_text), *this; }
     ProgramCase& run(std::vector<std::string> arguments) { return args = arguments, *this; }
     ProgramCase& saves(std::string contents) { return saved = std::move(contents), *this; }
     ProgramCase& leaves_reset(bool high) { return reset_high_at_end = high, *this; }
@@ -267,6 +275,9 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
         host.add_device_file(path, major, minor);
     }
     if (!run.gpio_chip && !run.ftdi) host.parports.at(run.cable_parport).wiring = &cable;
+    test::TargetOnPins& pins = run.gpio_chip || run.ftdi ? gpio_target : cable.pins();
+    pins.sck_rises_missed = run.sck_rises_missed;
+    if (run.edges) pins.edge_log = dir.file("edges");
     if (run.gpio_chip) {
         gpio_chip.emplace(host, 0, &gpio_target);
         for (const auto& [line, consumer] : run.held_lines) gpio_chip->hold(line, consumer);
@@ -311,6 +322,9 @@ TEST_P(HardwareProgram, runs_as_main_starts_it)
     EXPECT_EQ(test::read_file(err_path), with_dev(run.err));
     if (run.saved) {
         EXPECT_EQ(test::read_file(dir.file("out.rom")), *run.saved);
+    }
+    if (run.edges) {
+        EXPECT_EQ(test::read_file(dir.file("edges")), *run.edges);
     }
     if (run.reset_high_at_end && run.ftdi) {
         // The adapter is closed once, after the exit handler's last RESET.
@@ -874,10 +888,101 @@ INSTANTIATE_TEST_SUITE_P(
                   1)),
     test::CaseName());
 
-// Every part of the programmer's table behind the cable, the whole program started as its main
+// A chip that missed the first rising SCK edge is a bit behind the programmer's bytes: it does
+// not echo the first Programming Enable, nor answer the codes read after it, and each cable's own
+// way of bringing it back into step between the attempts lets the second one in. The trace shows
+// what the program got at each attempt; the edges the chip took show what the cable sent between
+// them.
+
+// The bits of `bytes` as the edge log shows them, most significant first.
+std::string sck_bits(std::initializer_list<unsigned> bytes)
+{
+    std::string bits;
+    for (const unsigned byte : bytes) {
+        for (unsigned mask = 0x80; mask != 0; mask >>= 1) bits += (byte & mask) != 0 ? '1' : '0';
+    }
+    return bits;
+}
+
+const std::string ENABLE_BITS = sck_bits({0xac, 0x53, 0x00, 0x00});
+const std::string CODES_BITS =
+    sck_bits({0x30, 0x00, 0x00, 0x00, 0x30, 0x00, 0x01, 0x00, 0x30, 0x00, 0x02, 0x00});
+// In the edge log: SCK pulsed with MOSI low, and RESET pulsed.
+const std::string EXTRA_SCK_PULSE = "0";
+const std::string RESET_PULSE = "+-";
+// The RESET pulse that starts the entry, the first attempt but for its first edge, and the codes
+// read after it.
+const std::string FIRST_ATTEMPT = RESET_PULSE + ENABLE_BITS.substr(1) + CODES_BITS;
+// The second attempt, the codes read as the chip enters and again for -dd.
+const std::string SECOND_ATTEMPT = ENABLE_BITS + CODES_BITS + CODES_BITS;
+// -d traces the register probes of the search: LPT0's, where there is no port, and LPT1's where
+// the cable is on a port's registers or on the GPIO lines behind them.
+const std::string PROBE_OF_LPT0 = "LPT0 (0x3bc): status=0xff\n\tstatus=0xff\n";
+const std::string PROBES_TO_LPT1 = PROBE_OF_LPT0 + "LPT1 (0x378): status=0x4f\n\tstatus=0x6f\n";
+const std::string ENTERED_AT_THE_SECOND_ATTEMPT =
+    "Sending the programming enable command\n"
+    "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 00 00 00]\n"
+    "r3=0 \n"
+    "[cmd: 30 adr_hi: 00 adr_lo: 00 data: 00 -> 00 00 00 00]\n"
+    "[cmd: 30 adr_hi: 00 adr_lo: 01 data: 00 -> 00 00 00 00]\n"
+    "[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 00 00 00]\n"
+    "[cmd: ac adr_hi: 53 adr_lo: 00 data: 00 -> 00 ac 53 00]\n"
+    "r3=53 \n"
+    "Chip enabled \n" +
+    test::CODES_TRACE +
+    "Device codes:[cmd: 30 adr_hi: 00 adr_lo: 00 data: 00 -> 00 30 00 1e]\n"
+    " 1e[cmd: 30 adr_hi: 00 adr_lo: 01 data: 00 -> 00 30 00 93]\n"
+    " 93[cmd: 30 adr_hi: 00 adr_lo: 02 data: 00 -> 00 30 00 01]\n"
+    " 01\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    out_of_step, HardwareProgram,
+    ::testing::Values(
+        ProgramCase("parallel_port_gives_one_extra_sck_pulse")
+            .ports({{0, 0x378}})
+            .chip_misses_sck_rises(1)
+            .run({"-d", "-dd"})
+            .ends(PROBES_TO_LPT1 + "Found LPT1 (I/O base 0x378)\n" + ENTERED_AT_THE_SECOND_ATTEMPT,
+                  "", 0)
+            .chip_sees(FIRST_ATTEMPT + EXTRA_SCK_PULSE + SECOND_ATTEMPT),
+        ProgramCase("gpio_lines_give_one_extra_sck_pulse")
+            .on_gpio_chip(PI_SPI_PINS)
+            .chip_misses_sck_rises(1)
+            .run({"-d", "-dd"})
+            .ends(PROBES_TO_LPT1 + FOUND_GPIO + ENTERED_AT_THE_SECOND_ATTEMPT, "", 0)
+            .chip_sees(FIRST_ATTEMPT + EXTRA_SCK_PULSE + SECOND_ATTEMPT),
+        // The controller moves whole bytes: a RESET pulse restarts the chip's framing instead.
+        ProgramCase("spi_controller_pulses_reset_instead")
+            .on_spidev(PI_SPI)
+            .chip_misses_sck_rises(1)
+            .run({"-d", "-dd"})
+            .ends(PROBE_OF_LPT0 + FOUND_SPI + ENTERED_AT_THE_SECOND_ATTEMPT, "", 0)
+            .chip_sees(FIRST_ATTEMPT + RESET_PULSE + SECOND_ATTEMPT),
+        ProgramCase("ftdi_adapter_gives_one_extra_sck_pulse")
+            .on_ftdi(FT232R, {ft232r("A10K3XQJ")})
+            .chip_misses_sck_rises(1)
+            .run({"-d", "-dd"})
+            .ends(PROBE_OF_LPT0 + FOUND_FTDI + ENTERED_AT_THE_SECOND_ATTEMPT, "", 0)
+            .chip_sees(FIRST_ATTEMPT + EXTRA_SCK_PULSE + SECOND_ATTEMPT)),
+    test::CaseName());
+
+// Every part of the programmer's table behind each cable, the whole program started as its main
 // starts it: the cases of tests/part_cases.h, as lptprog-sim runs them on the bench. Each run is
 // a death test's child, which works in the case's folder and saves the chip as a chip file once
 // the program has ended; the next run starts from that chip.
+enum class PartCaseKind { BURN, MENU, LOCK };
+
+using CablePartCase = std::tuple<CableKind, const char*, PartCaseKind>;
+
+const char* const CASE_NAMES[] = {
+    "erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip",
+    "menu_rows_leave_exactly_the_expected_chip",
+    "lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read"};
+
+void PrintTo(PartCaseKind case_kind, std::ostream* out)
+{
+    *out << CASE_NAMES[static_cast<int>(case_kind)];
+}
 
 // The parallel cable's texts, but for the line that says where the cable was found.
 std::string as_on(CableKind kind, std::string text)
@@ -889,7 +994,7 @@ std::string as_on(CableKind kind, std::string text)
     return text;
 }
 
-void run_on_fake_host(const PartCase& c, CableKind kind = CableKind::PARALLEL_PORT)
+void run_on_fake_host(const PartCase& c, CableKind kind)
 {
     const test::ScratchFolder dir;
     FakeHost host{dir.path(), nullptr};
@@ -935,67 +1040,37 @@ void run_on_fake_host(const PartCase& c, CableKind kind = CableKind::PARALLEL_PO
     EXPECT_EQ(chip, c.chip_after);
 }
 
-class HardwarePart : public ::testing::TestWithParam<const char*> {};
+class PartOnCable : public ::testing::TestWithParam<CablePartCase> {};
 
-TEST_P(HardwarePart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
+TEST_P(PartOnCable, runs_as_on_the_bench)
 {
-    run_on_fake_host(test::burn_case(GetParam()));
+    const auto [kind, part, case_kind] = GetParam();
+    switch (case_kind) {
+        case PartCaseKind::BURN:
+            return run_on_fake_host(test::burn_case(part), kind);
+        case PartCaseKind::MENU:
+            return run_on_fake_host(test::menu_case(part), kind);
+        case PartCaseKind::LOCK:
+            return run_on_fake_host(test::lock_case(part), kind);
+    }
 }
 
-TEST_P(HardwarePart, menu_rows_leave_exactly_the_expected_chip)
+// As Ftdi_ATtiny85_menu_rows_leave_exactly_the_expected_chip.
+std::string cable_part_name(const ::testing::TestParamInfo<CablePartCase>& info)
 {
-    run_on_fake_host(test::menu_case(GetParam()));
+    const auto [kind, part, case_kind] = info.param;
+    return std::string(test::cable_name(kind)) + "_" + part + "_" +
+           CASE_NAMES[static_cast<int>(case_kind)];
 }
 
-TEST_P(HardwarePart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
-{
-    run_on_fake_host(test::lock_case(GetParam()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, HardwarePart, ::testing::ValuesIn(programmer_parts()),
-                         [](const auto& part_name) { return std::string(part_name.param); });
-
-// The same cases through the SPI cable: the same texts, but for where the cable was found.
-class SpiPart : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(SpiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::burn_case(GetParam()), CableKind::SPI);
-}
-
-TEST_P(SpiPart, menu_rows_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::menu_case(GetParam()), CableKind::SPI);
-}
-
-TEST_P(SpiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
-{
-    run_on_fake_host(test::lock_case(GetParam()), CableKind::SPI);
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, SpiPart, ::testing::ValuesIn(programmer_parts()),
-                         [](const auto& part_name) { return std::string(part_name.param); });
-
-// The same cases through the FTDI cable on an FT232R.
-class FtdiPart : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(FtdiPart, erase_burn_save_codes_and_last_cells_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::burn_case(GetParam()), CableKind::FTDI);
-}
-
-TEST_P(FtdiPart, menu_rows_leave_exactly_the_expected_chip)
-{
-    run_on_fake_host(test::menu_case(GetParam()), CableKind::FTDI);
-}
-
-TEST_P(FtdiPart, lock_bits_leave_the_memories_and_warn_where_the_lock_byte_is_read)
-{
-    run_on_fake_host(test::lock_case(GetParam()), CableKind::FTDI);
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, FtdiPart, ::testing::ValuesIn(programmer_parts()),
-                         [](const auto& part_name) { return std::string(part_name.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PartOnCable,
+    ::testing::Combine(::testing::Values(CableKind::PARALLEL_PORT, CableKind::GPIO, CableKind::SPI,
+                                         CableKind::FTDI),
+                       ::testing::ValuesIn(programmer_parts()),
+                       ::testing::Values(PartCaseKind::BURN, PartCaseKind::MENU,
+                                         PartCaseKind::LOCK)),
+    cable_part_name);
 
 }  // namespace
 }  // namespace lptprog

@@ -4,7 +4,7 @@ lptprog_add_unit_test(port_tests linux_port_test.cpp privileges_test.cpp stop_si
                       fake_spidev_test.cpp)
 target_link_libraries(port_tests PRIVATE lptprog_port_linux GTest::gmock)
 lptprog_add_program_test(port_program_tests main_hw_test.cpp hardware_program_test.cpp
-                         stop_signals_run_test.cpp cable_failure_test.cpp PART_CASES "Parts/HardwarePart.*:Parts/SpiPart.*:Parts/FtdiPart.*")
+                         stop_signals_run_test.cpp cable_failure_test.cpp PART_CASES "Parts/PartOnCable.*")
 # The start-up of the hardware programs runs in-process on a fake host, whose cable has a
 # simulated target behind it.
 target_link_libraries(port_program_tests PRIVATE lptprog_linux_start lptprog_sim)
