@@ -63,7 +63,7 @@ void full_burn(benchmark::State& state, const char* part_name)
         Link link(cable, reporter, "lptprog");
         // The cable on LPT1, as the search leaves it.
         cable.place_at(lpt_table[1]);
-        link.use_cable(cable, 1, "I/O base 0x378");
+        link.use_cable(cable, 1, cable.location());
         const QuietStdout quiet;
         if (!enable_programming(link, codes_entering_without_echo()) ||
             !chip_erase(link, programmers_part.waits.erase_us, codes_entering_without_echo())) {

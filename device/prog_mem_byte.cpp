@@ -79,10 +79,6 @@ std::int16_t prog_mem_byte(Link& link, const Part& part, EepromWrite eeprom_writ
 
     send_instruction(link, memory.instructions.write, h, l, v);
     if (eeprom) link.eeprom_erased = false;
-    if (link.failed()) {
-        report_failed_write(link, memory.name, address, 0xFF, v);
-        return -1;
-    }
     const std::uint64_t written_ns = link.now_ns();
     const std::uint32_t wait_us = eeprom ? part.waits.eeprom_us : part.waits.flash_us;
     port_delay(link, 1);

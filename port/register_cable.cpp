@@ -29,12 +29,7 @@ Cable* RegisterCable::probe(int lpt, std::string& location)
         // The found port keeps its control register with bit 1 cleared for the rest of the run.
         if (status & SENSE_RETURN) {
             base_ = base;
-            // Where the cable really is: a card's own address, or a board's GPIO chip, which has
-            // no I/O base at all.
-            const std::string chip = port_.gpio_chip(base);
-            char text[32];
-            std::snprintf(text, sizeof text, "I/O base 0x%x", port_.io_base(base));
-            location = chip.empty() ? text : "GPIO " + chip;
+            location = this->location();
             return this;
         }
     }
@@ -42,6 +37,15 @@ Cable* RegisterCable::probe(int lpt, std::string& location)
     trace_status(status);
     port_.write(base + ctrl_offset, saved);
     return nullptr;
+}
+
+std::string RegisterCable::location()
+{
+    const std::string chip = port_.gpio_chip(base_);
+    if (!chip.empty()) return "GPIO " + chip;
+    char text[32];
+    std::snprintf(text, sizeof text, "I/O base 0x%x", port_.io_base(base_));
+    return text;
 }
 
 std::string RegisterCable::unreachable_report(int lpt)

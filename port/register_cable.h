@@ -42,6 +42,9 @@ public:
 
     // The port the cable was found on, by its base address; 0 before.
     std::uint16_t base() const { return base_; }
+    // Where that port really is, for "Found LPTn (...)": a card's own address ("I/O base 0xd010"),
+    // or the board's GPIO chip whose lines stand in for it ("GPIO gpiochip0").
+    std::string location();
     // Puts the cable on the port at `base` without a search: for tests that drive a port whose
     // cable they know.
     void place_at(std::uint16_t base) { base_ = base; }

@@ -61,16 +61,6 @@ bench::Chip chip_holding_words_0_to_3()
     return chip;
 }
 
-// "{dev}" in a text stands for the host's /dev.
-std::string on_host(std::string text, const std::string& dev)
-{
-    const std::string mark = "{dev}";
-    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
-        text.replace(at, mark.size(), dev);
-    }
-    return text;
-}
-
 class CableFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(CableFailure, is_named_once_and_ends_the_run_with_nothing_read_after_it)
@@ -102,7 +92,8 @@ TEST_P(CableFailure, is_named_once_and_ends_the_run_with_nothing_read_after_it)
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(test::read_file(dir.file("stdout")), c.out);
-    EXPECT_EQ(test::read_file(dir.file("stderr")), on_host(c.err, host.paths.dev));
+    EXPECT_EQ(test::read_file(dir.file("stderr")),
+              test::with_paths(c.err, host.paths.dev, dir.path()));
     EXPECT_EQ(test::read_file(dir.file("out.rom")), EARLIER_SAVE);
 }
 

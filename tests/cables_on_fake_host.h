@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "sim/chip.h"
 #include "tests/fake_cable.h"
@@ -67,6 +68,18 @@ inline const std::string& found_line(CableKind kind)
             break;
     }
     return FOUND;
+}
+
+// "{dev}" in a text stands for the host's /dev, "{dir}" for the test's directory.
+inline std::string with_paths(std::string text, const std::string& dev, const std::string& dir)
+{
+    for (const auto& [mark, path] :
+         {std::pair<std::string, std::string>{"{dev}", dev}, {"{dir}", dir}}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+            text.replace(at, mark.size(), path);
+        }
+    }
+    return text;
 }
 
 inline FakeFtdi::Adapter ft232r(const std::string& serial)

@@ -233,23 +233,11 @@ void PrintTo(const ProgramCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// "{dev}" in a text stands for the host's /dev, "{dir}" for the test's directory.
-std::string with_paths(std::string text, const std::string& dev, const std::string& dir)
-{
-    for (const auto& [mark, path] :
-         {std::pair<std::string, std::string>{"{dev}", dev}, {"{dir}", dir}}) {
-        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
-            text.replace(at, mark.size(), path);
-        }
-    }
-    return text;
-}
-
 class HardwareProgram : public ::testing::TestWithParam<ProgramCase> {
 protected:
     std::string with_dev(const std::string& text) const
     {
-        return with_paths(text, host.paths.dev, dir.path());
+        return test::with_paths(text, host.paths.dev, dir.path());
     }
 
     test::ScratchFolder dir;

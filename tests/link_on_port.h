@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 #include "link/link.h"
 #include "port/cable_wiring.h"
@@ -28,9 +26,7 @@ inline int lpt_at(std::uint16_t base)
 inline void place_cable(Link& link, RegisterCable& cable, std::uint16_t base)
 {
     cable.place_at(base);
-    char location[32];
-    std::snprintf(location, sizeof location, "I/O base 0x%x", base);
-    link.use_cable(cable, lpt_at(base), location);
+    link.use_cable(cable, lpt_at(base), cable.location());
 }
 
 struct LinkOnPort {
